@@ -1,11 +1,11 @@
 #include "preview/preview.h"
 
 #include "platform/failure.h"
+#include "platform/output_file.h"
 #include "preview/scene_objects.h"
 #include "preview/svg_drawing.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -35,22 +35,6 @@ std::string read_whole_file(const char* path) {
     return text;
 }
 
-void write_whole_file(const char* path, const std::string& text) {
-    std::FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) {
-        platform::fail(platform::format("Could not open '%s'\r\n", path));
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written) {
-        // A cut-off picture is worse than none; a device or pipe stays.
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) {
-            std::filesystem::remove(path, ec);
-        }
-        platform::fail(platform::format("Could not write '%s'\r\n", path));
-    }
-}
-
 // The file's own name, without the directories in front of it.
 std::string base_name(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -68,7 +52,7 @@ int draw(int argc, char** argv) {
         read_object_lines(read_whole_file(argv[1]), scene_path);
     // The picture is complete before its file is opened: a scene that fails
     // leaves no SVG file behind.
-    write_whole_file(argv[2], draw_svg(objects, base_name(scene_path)));
+    platform::write_output_file(argv[2], draw_svg(objects, base_name(scene_path)));
     return 0;
 }
 
