@@ -1,0 +1,126 @@
+// Our model library format, parsed into plain data, and the solids it
+// describes as geometry.
+//
+// The format is defined in docs/formats.md: comment lines beginning with '#',
+// empty lines, "models N", then N blocks "model NUMBER NAME" ... "end" of
+// "colour R G B", "box", "slope" and "arc" lines. Everything a tool shows of
+// a model (its name, its shapes, their colours) comes from here; no tool
+// knows any model of its own.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "scenefile/scene_file.h"
+
+namespace scenefile {
+
+struct colour {
+    int r = 0; // sRGB, 0..255
+    int g = 0;
+    int b = 0;
+};
+
+// Shapes in scene units in the model's own frame: origin at the object's
+// position, x east, y north, z up.
+struct box_shape { // "box x0 y0 z0 x1 y1 z1"
+    double x0, y0, z0, x1, y1, z1;
+};
+struct slope_shape { // "slope x0 y0 x1 y1 zb zsw zse znw zne"
+    double x0, y0, x1, y1, zb, zsw, zse, znw, zne;
+};
+struct arc_shape { // "arc cx cy r0 r1 a0 a1 z0 z1", angles in degrees
+    double cx, cy, r0, r1, a0, a1, z0, z1;
+};
+
+struct solid {
+    colour col;
+    std::variant<box_shape, slope_shape, arc_shape> shape;
+    int line = 0; // line number in the scene file (0 for placeholders)
+};
+
+struct model {
+    int number = 0;
+    std::string name;
+    std::vector<solid> solids;
+};
+
+struct model_library {
+    // True when the text is in our format (its first line that is neither a
+    // comment nor empty is "models N"); a library that is not ours is kept
+    // as text only and every object is shown as a placeholder.
+    bool ours = false;
+    std::map<int, model> models;
+};
+
+// Parses the library text of a scene file (scene::library, whose first line
+// is line `first_line` of the file `scene_name`). A library that is not ours
+// is no error. One that is ours but malformed fails through platform::fail
+// with "File '<scene_name>', line L: <what was expected>\r\n".
+model_library parse_library(std::string_view text, const std::string& scene_name, int first_line);
+
+// The stand-in for a model number the library does not define (or for every
+// model number when the library is not ours): a flat tile of one cell
+// (32 by 32 scene units, centred on the origin) in a colour that depends on
+// the number only.
+model placeholder(int number);
+
+// The model that shows objects of model number `number`: the library's, or
+// the placeholder.
+model model_for(const model_library& library, int number);
+
+// The note lines (each ending in CR LF) that a tool prints on standard
+// output for `objects` under `library`:
+//   a library that is not ours:
+//     "Note: the model library in '<scene_name>' is not ours; every object is
+//      shown as a placeholder\r\n"
+//   model numbers the library does not define, each once, in ascending order:
+//     "Note: '<scene_name>' uses models its library does not define, shown as
+//      placeholders: 42, 77\r\n"
+// (each one line); nothing when every object's model is defined.
+std::vector<std::string> notes(const model_library& library,
+                               const std::vector<scene_object>& objects,
+                               const std::string& scene_name);
+
+// ---- Geometry ------------------------------------------------------------
+
+struct point3 {
+    double x = 0, y = 0, z = 0;
+};
+struct point2 {
+    double x = 0, y = 0;
+};
+
+// One plane face of a solid's surface: three or four corners, counter-
+// clockwise seen from outside the solid (so the outward normal follows from
+// the right-hand rule). Faces of zero area are left out.
+using face = std::vector<point3>;
+
+// Arcs are divided into equal steps of at most 15 degrees:
+// max(1, ceil(|a1 - a0| / 15)) steps.
+int arc_steps(const arc_shape& arc);
+
+// The closed surface of a solid in the model's frame.
+//   box:   six rectangles.
+//   slope: four upright sides from zb to the corner heights, the bottom at zb,
+//          and the top as two triangles split along the south-west to
+//          north-east diagonal.
+//   arc:   per step a top and a bottom quadrilateral, an outer and an inner
+//          wall, and the two end caps; the corners lie exactly on the circles
+//          of radius r0 and r1 at a0 + k * (a1 - a0) / steps.
+std::vector<face> faces_of(const solid& s);
+
+// The outline of a solid seen from above, counter-clockwise, in the model's
+// frame: a rectangle for box and slope; for an arc the outer circle's points
+// from a0 to a1, then the inner circle's from a1 back to a0 (one point, the
+// centre, when r0 is 0), with the same points as faces_of.
+std::vector<point2> footprint(const solid& s);
+
+// The lowest and highest z of a solid.
+double bottom_of(const solid& s);
+double top_of(const solid& s);
+
+} // namespace scenefile

@@ -1,0 +1,60 @@
+// A whole scene file as trk2scene writes it, read back into plain data.
+//
+// The file is text; every line ends in CR LF or LF (the two may be mixed).
+// It holds, in this order: the six lighting lines, the model library text,
+// the count line "objects N" (joined to the library's last line when the
+// library has no final line end) and exactly N object lines. The count line
+// is found from the end of the file: it is the last line whose text ends in
+// "objects " and a run of digits.
+//
+// This module knows scene files only: nothing of tracks, element lists or
+// the converter that writes them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scenefile {
+
+// The lighting header, one field per line, values as written.
+struct lighting {
+    double ambient = 0;        // "ambient A"
+    double headlight = 0;      // "headlight H"
+    double directional = 0;    // "directional D"
+    double lightdir[3] = {};   // "lightdir X Y Z"
+    double background[3] = {}; // "background R G B"
+    double clfactors[3] = {};  // "clfactors R G B"
+};
+
+// One object line "model z x y 0 0 angle kind 0": z is the height, x and y
+// the position in scene units (x east, y north), the angle in radians,
+// counter-clockwise seen from above.
+struct scene_object {
+    int model = 0;
+    double z = 0;
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    int kind = 0;
+    int line = 0; // line number in the scene file, from 1
+};
+
+struct scene {
+    lighting light;
+    // The model library as it stands in the scene file between the lighting
+    // header and the count line, line ends as in the file; when the count
+    // line is joined to the library's last line, that line's text in front of
+    // "objects" is the library's last line (without a line end).
+    std::string library;
+    int library_line = 0; // line number of the library's first line in the file
+    std::vector<scene_object> objects; // in file order; the first is the leading line
+};
+
+// Reads the scene file text `text`; `name` is the file's name for messages.
+// Anything that is not a scene file fails through platform::fail with
+// "File '<name>', line L: <what was expected>\r\n" (or "File '<name>': ..."
+// where no line is at hand).
+scene read_scene(std::string_view text, const std::string& name);
+
+} // namespace scenefile
