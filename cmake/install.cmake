@@ -1,0 +1,91 @@
+# What `cmake --install` puts where (GNUInstallDirs, relative to the prefix):
+#
+#   bin/                              every program of TRK2SCENE_PROGRAMS that is built
+#   share/man/man1/<program>.1.gz     its manual page, from docs/man/<program>.1.in
+#   share/trk2scene/src/zuxlist       the default element list and model library,
+#   share/trk2scene/src/mdls4zu       laid out so that share/trk2scene can be the
+#                                     working directory of a run
+#   share/doc/trk2scene/              README, docs, sample tracks, copyright, changelog
+#
+# A new program joins by adding its target name to TRK2SCENE_PROGRAMS and its
+# manual page as docs/man/<name>.1.in; names whose target is not built are
+# passed over.
+set(TRK2SCENE_PROGRAMS trk2scene scene2svg scene2gltf trk2txt txt2trk)
+set(TRK2SCENE_DATADIR "${CMAKE_INSTALL_DATADIR}/trk2scene")
+set(TRK2SCENE_MAINTAINER "the trk2scene authors <trk2scene@example.org>"
+    CACHE STRING "Maintainer named in the Debian package and its changelog")
+
+find_program(TRK2SCENE_GZIP gzip REQUIRED)
+
+# Writes `source` compressed as `target` (gzip -9n: smallest, and no name or
+# time stamp in the header, so the package is the same on every build).
+function(t2s_gzip source target)
+  execute_process(COMMAND "${TRK2SCENE_GZIP}" -9n -c "${source}"
+                  OUTPUT_FILE "${target}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${source} failed: ${failed}")
+  endif()
+endfunction()
+
+# Manual pages: every docs/man/<name>.1.in is configured (the version comes
+# from project()) into man/<name>.1 of the build tree, where the tests format
+# it; the page of a program that is built is installed compressed.
+file(GLOB manual_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/man/*.1.in")
+set(TRK2SCENE_MANUAL_PAGES "")
+foreach(source IN LISTS manual_sources)
+  get_filename_component(page "${source}" NAME)
+  string(REGEX REPLACE "\\.in$" "" page "${page}")
+  configure_file("${source}" "${PROJECT_BINARY_DIR}/man/${page}" @ONLY)
+  list(APPEND TRK2SCENE_MANUAL_PAGES "${PROJECT_BINARY_DIR}/man/${page}")
+endforeach()
+
+foreach(program IN LISTS TRK2SCENE_PROGRAMS)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  set(page "${PROJECT_BINARY_DIR}/man/${program}.1")
+  if(EXISTS "${page}")
+    t2s_gzip("${page}" "${page}.gz")
+    install(FILES "${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  else()
+    message(AUTHOR_WARNING "${program} is installed without a manual page: "
+                           "write docs/man/${program}.1.in")
+  endif()
+endforeach()
+
+install(FILES "${PROJECT_SOURCE_DIR}/src/zuxlist" "${PROJECT_SOURCE_DIR}/src/mdls4zu"
+        DESTINATION "${TRK2SCENE_DATADIR}/src")
+
+# Documentation. The licence goes in as the copyright file, where Debian
+# expects it, and the changelog compressed.
+# The copyright file in Debian's machine-readable format, the licence text
+# taken from LICENSE (Debian calls the MIT licence "Expat").
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" licence "${licence}")
+string(REGEX REPLACE "\n+$" "" licence "${licence}")
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/packaging/copyright" @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: trk2scene
+
+Files: *
+Copyright: 2026 the trk2scene authors
+License: Expat
+ ${licence}
+")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in"
+               "${PROJECT_BINARY_DIR}/packaging/changelog" @ONLY)
+t2s_gzip("${PROJECT_BINARY_DIR}/packaging/changelog" "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
+install(FILES "${PROJECT_BINARY_DIR}/packaging/copyright"
+              "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
+              "${PROJECT_SOURCE_DIR}/README.md"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs"
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
+        PATTERN "man" EXCLUDE)
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}/samples"
+        FILES_MATCHING PATTERN "*.trk")
