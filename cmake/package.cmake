@@ -1,0 +1,35 @@
+# The Debian package: `cpack -G DEB` in the build tree (or `cpack --preset
+# default` from the source tree) packs what `cmake --install` installs, under
+# /usr.
+set(CPACK_PACKAGE_NAME trk2scene)
+set(CPACK_PACKAGE_VENDOR "the trk2scene authors")
+set(CPACK_PACKAGE_CONTACT "${TRK2SCENE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of track grids into 3-D scene files")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRK2SCENE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The first line is the synopsis; CPack indents the rest as the extended
+# description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+trk2scene reads a track file, a binary grid of 30 by 30 cells each holding
+a track-element code and a terrain code, and writes a text scene file: a
+fixed lighting header, a model library copied verbatim and one line per
+3-D model object with its position and angle. The element list and the
+model library it reads are text files; defaults for both are installed in
+/usr/share/trk2scene.
+
+scene2svg draws a scene file from above as an SVG picture, to check a
+conversion at a glance.")
+# Debian wants these control files owned by root with usual permissions.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
