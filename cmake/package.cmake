@@ -16,11 +16,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRK2SCENE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The first line is the synopsis; CPack indents the rest as the extended
-# description.
+# The extended description; CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-trk2scene reads a track file, a binary grid of 30 by 30 cells each holding
+"trk2scene reads a track file, a binary grid of 30 by 30 cells each holding
 a track-element code and a terrain code, and writes a text scene file: a
 fixed lighting header, a model library copied verbatim and one line per
 3-D model object with its position and angle. The element list and the
