@@ -2,6 +2,7 @@
 
 #include "driver/run.h"
 #include "platform/failure.h"
+#include "support/manual.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,16 @@ run_result run_program(std::vector<std::string> argv_store, const std::string& c
 run_result run_binary(const std::vector<std::string>& args, const std::string& cwd) {
     std::vector<std::string> argv{binary_path()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(std::move(argv), cwd);
+    run_result r = run_program(std::move(argv), cwd);
+    static const std::vector<listed_message> listed =
+        manual_messages(source_dir() + "/docs/man/trk2scene.1.in");
+    for (const std::string& line : output_lines(r.output)) {
+        EXPECT_GE(find_message(listed, line), 0)
+            << "trk2scene printed a line that its manual page does not list under "
+               "DIAGNOSTICS: "
+            << line;
+    }
+    return r;
 }
 
 run_result run_shell(const std::string& command, const std::string& cwd, int uid) {

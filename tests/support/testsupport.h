@@ -40,7 +40,11 @@ struct run_result {
 run_result run_program(std::vector<std::string> argv, const std::string& cwd,
                        bool with_errors = false, int uid = -1);
 
-// Runs the real trk2scene binary with `args` (argv[1]...) in directory `cwd`.
+// Runs the real trk2scene binary with `args` (argv[1]...) in directory `cwd`,
+// and checks that every line it prints is one that the DIAGNOSTICS section of
+// its manual page (docs/man/trk2scene.1.in) lists: so every message an
+// end-to-end test sees is documented. Runs whose standard output carries the
+// scene go through run_shell or run_program instead.
 run_result run_binary(const std::vector<std::string>& args, const std::string& cwd);
 
 // Runs `command` with bash -c in directory `cwd`, as the user `uid` when
