@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `cmake --workflow --preset package` (or
+# `cpack -G DEB` in the build tree) made: lintian checks it (any error fails; warnings are printed), unpacks it into a
+# scratch root with dpkg-deb -x, and converts every sample with the unpacked
+# trk2scene run from the unpacked usr/share/trk2scene: the scene files and
+# messages must be byte-identical to the build tree's.
+#
+#   packaging/check_deb.sh [build-dir]      (default: build/default)
+#
+# Needs dpkg-dev (dpkg-shlibdeps), lintian and man-db.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+
+deb=$(ls "$build"/package/trk2scene_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Package Version Section Maintainer Depends
+
+echo "lintian:"
+# lintian warns when it runs as root, as it does in CI; that line is dropped.
+status=0
+report=$(lintian --fail-on error "$deb" 2>&1) || status=$?
+grep -v '^running with root privileges' <<<"$report" || true
+if [ "$status" -ne 0 ]; then
+  echo "lintian reports errors" >&2
+  exit 1
+fi
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+for track in samples/*.trk; do
+  name=$(basename "$track" .trk)
+  absolute=$PWD/$track
+  "$build"/src/trk2scene "$track" "$root/$name.built.scene" >"$root/$name.built.out"
+  (cd "$root/usr/share/trk2scene" &&
+    "$root/usr/bin/trk2scene" "$absolute" "$root/$name.packed.scene" >"$root/$name.packed.out")
+  cmp "$root/$name.built.scene" "$root/$name.packed.scene"
+  cmp "$root/$name.built.out" "$root/$name.packed.out"
+done
+# The packed manual page is the one the tests format.
+MANWIDTH=80 man -l "$root/usr/share/man/man1/trk2scene.1.gz" | grep -q 'trk2scene - convert'
+echo "every sample converts to the same bytes with the unpacked package"
