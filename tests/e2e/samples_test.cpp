@@ -86,3 +86,38 @@ TEST(Samples, ConvertAsDesigned) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Samples, MostObjectLinesOurListCanGive) {
+    // Element code 80 (a straight, model 10, and a portal, model 99 shifted
+    // by -1 in y) on every cell, on grass (terrain 1, model 82): 900 ground
+    // objects, 900 straights, 900 portals each with its companion line, and
+    // the leading line: 3601 lines. Nothing merges, as no two neighbours in
+    // the order of the scene share a model.
+    testsupport::track_bytes grid(80, 1);
+    scratch_dir dir;
+    testsupport::write_file(dir / "grid.trk", grid.bytes);
+    const auto r = run_binary({dir / "grid.trk", dir / "grid.scene"}, testsupport::source_dir());
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.status, 0);
+    const std::string text = read_file(dir / "grid.scene");
+    const std::size_t count = text.find("objects ");
+    ASSERT_NE(count, std::string::npos);
+    const std::vector<std::string> lines = crlf_lines(text.substr(count));
+    EXPECT_EQ(lines[0], "objects 3601");
+    EXPECT_EQ(lines.size(), 3602u);
+    // Cell (1, 1), x 0 and y 58 with no start element: -100, 828; the portal
+    // at y 57: 812, its companion 11.25 higher.
+    for (const char* line :
+         {"82 -20.032 -100.000 828.000 0 0 0.000 1 0", "10 -20.000 -100.000 828.000 0 0 0.000 1 0",
+          "99 -20.000 -100.000 812.000 0 0 0.000 1 0",
+          "133 -8.750 -100.000 812.000 0 0 0.000 3 0"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("133 "); }),
+              900);
+}
+
+} // namespace
