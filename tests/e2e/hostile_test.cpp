@@ -315,6 +315,22 @@ TEST_F(Hostile, TrackThroughAPipe) {
     }
 }
 
+TEST_F(Hostile, TrackThroughAPipeThatStaysOpen) {
+    // A track is its first 1801 bytes: once they have come, the conversion
+    // goes on at once, although the writer keeps the pipe open for 30 s more.
+    // A converter that waited for the end of the pipe would be stopped by
+    // `timeout` after 10 s (status 124). The writer is stopped at the end; it
+    // holds none of the test's descriptors.
+    const std::string writer =
+        "<(echo $BASHPID > writer.pid; cat in.trk; exec sleep 30 </dev/null 2>/dev/null)";
+    const run_result r = run_shell("timeout 10 " + quoted_binary() + " /dev/stdin out.scene < " +
+                                       writer + "; status=$?; kill $(cat writer.pid); exit $status",
+                                   dir.path());
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(scene(), header + "lib\r\n" + objects_of_one);
+}
+
 TEST_F(Hostile, SceneToStandardOutput) {
     // The rotation line first, then the scene, whether standard output is a
     // pipe or a regular file.

@@ -424,6 +424,20 @@ TEST_F(TokReader, MatchCountsNonEmptyEntriesAndLowerCasesInPlace) {
     }
 }
 
+TEST_F(TokReader, MatchWithoutATokenFileFindsNothing) {
+    // No token file, so no keyword list: nothing is found, but the word is
+    // still lower-cased.
+    for (const char* w : {"n", "T", "whr", "", "x"}) {
+        SCOPED_TRACE(w);
+        char word[32];
+        std::strcpy(word, w);
+        EXPECT_EQ(tkmatch(word), 0);
+    }
+    char upper[] = "WHR";
+    tkmatch(upper);
+    EXPECT_STREQ(upper, "whr");
+}
+
 TEST_F(TokReader, WordsAreLookedUpInTheTopFilesList) {
     const std::string path = file("f", "N t\r\nWR whr\n");
     ASSERT_EQ(readtok(path.c_str(), zux_keys), 1);
