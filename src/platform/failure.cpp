@@ -49,8 +49,4 @@ std::string* capture_console(std::string* buffer) {
     return previous;
 }
 
-bool flush_console() {
-    return console_capture != nullptr || std::fflush(stdout) == 0;
-}
-
 } // namespace platform

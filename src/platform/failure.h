@@ -62,7 +62,4 @@ void say(std::string_view text);
 // Sets (or with nullptr clears) the capture buffer; returns the previous one.
 std::string* capture_console(std::string* buffer);
 
-// Flushes standard output; false when that failed.
-bool flush_console();
-
 } // namespace platform
