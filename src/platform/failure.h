@@ -57,6 +57,9 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes text to standard output, or appends it to the capture buffer while
 // one is set (for in-process runs that check the exact console bytes).
+// Allocates nothing of its own: on an exhausted heap the C library writes
+// standard output unbuffered. A standard output that has gone away does not
+// end the run (see platform/console.h); the text is then lost.
 void say(std::string_view text);
 
 // Sets (or with nullptr clears) the capture buffer; returns the previous one.
