@@ -48,9 +48,15 @@ TEST(Failure, FixedMessagesNeedNoMemory) {
         EXPECT_EQ(message, expected);
     }
     try {
+        platform::fail("Out of memory\r\n");
+    } catch (const platform::failure& f) {
+        EXPECT_STREQ(f.message.c_str(), "Out of memory\r\n");
+    }
+    try {
         platform::fail(platform::format("File '%s', line %d: x\r\n", "a", 12));
     } catch (const platform::failure& f) {
         EXPECT_EQ(f.message, "File 'a', line 12: x\r\n");
+        EXPECT_STREQ(f.message.c_str(), "File 'a', line 12: x\r\n");
     }
 }
 
