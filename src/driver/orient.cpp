@@ -30,9 +30,6 @@ std::int32_t quadrant(float angle) {
     if (v > -2147483649.0 && v < 2147483648.0) {
         return static_cast<std::int32_t>(v) % 4;
     }
-    if (!std::isfinite(v)) {
-        return 0;
-    }
     return static_cast<std::int32_t>(std::fmod(std::trunc(v), 4.0));
 }
 

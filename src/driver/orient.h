@@ -16,7 +16,8 @@
 // The quarter index of an angle, -3..3: the index steps up 0.05 radians
 // before each quarter turn. ((a + 6.2831853072) * 2 + 0.1) / 3.1415926536 is
 // truncated toward zero and its remainder by 4 taken with its sign; outside
-// the 32-bit range the same pattern continues.
+// the 32-bit range the same pattern continues. `angle` is finite, as every
+// angle that a track can produce is (at most 2^31 quarter turns).
 std::int32_t quadrant(float angle);
 
 // The orientation row of quarter index q (0..3).

@@ -41,9 +41,8 @@ int convert(int argc, char** argv) {
                 platform::format("Will not write the scene over the input file '%s'\r\n", argv[2]));
         }
     }
-    // The rotation lines go out before the scene file is opened: a scene
-    // written to standard output comes after them.
-    platform::flush_console();
+    // A scene written to standard output comes behind the rotation lines:
+    // opening it there flushes them first (platform::open_for_writing).
     write_scene(argv[2], s);
     return 0;
 }

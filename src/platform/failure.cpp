@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ostream>
 
 namespace platform {
 
@@ -9,7 +10,11 @@ namespace {
 std::string* console_capture = nullptr;
 }
 
-void fail(std::string message) {
+std::ostream& operator<<(std::ostream& out, const failure_text& text) {
+    return out << text.view();
+}
+
+void fail(failure_text message) {
     throw failure{std::move(message)};
 }
 
@@ -42,10 +47,6 @@ std::string* capture_console(std::string* buffer) {
     std::string* previous = console_capture;
     console_capture = buffer;
     return previous;
-}
-
-bool flush_console() {
-    return console_capture != nullptr || std::fflush(stdout) == 0;
 }
 
 } // namespace platform

@@ -199,7 +199,13 @@ int readtok(const char* fname, const char* keylist) {
         fail("readtok(): too many files\r\n");
     }
     platform::text_reader in;
-    if (!in.open(fname)) {
+    bool opened = false;
+    try {
+        opened = in.open(fname); // allocates the reading buffer
+    } catch (const std::bad_alloc&) {
+        fail("readtok(): Out of memory\r\n");
+    }
+    if (!opened) {
         fail(format("readtok(): Could not open '%s'\r\n", fname));
     }
     try {

@@ -315,6 +315,22 @@ TEST_F(Hostile, TrackThroughAPipe) {
     }
 }
 
+TEST_F(Hostile, TrackThroughAPipeThatStaysOpen) {
+    // A track is its first 1801 bytes: once they have come, the conversion
+    // goes on at once, although the writer keeps the pipe open for 30 s more.
+    // A converter that waited for the end of the pipe would be stopped by
+    // `timeout` after 10 s (status 124). The writer is stopped at the end; it
+    // holds none of the test's descriptors.
+    const std::string writer =
+        "<(echo $BASHPID > writer.pid; cat in.trk; exec sleep 30 </dev/null 2>/dev/null)";
+    const run_result r = run_shell("timeout 10 " + quoted_binary() + " /dev/stdin out.scene < " +
+                                       writer + "; status=$?; kill $(cat writer.pid); exit $status",
+                                   dir.path());
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(scene(), header + "lib\r\n" + objects_of_one);
+}
+
 TEST_F(Hostile, SceneToStandardOutput) {
     // The rotation line first, then the scene, whether standard output is a
     // pipe or a regular file.
@@ -344,6 +360,51 @@ TEST_F(Hostile, FullDiskAfterTheRotationLines) {
     const run_result r = convert("/dev/full");
     EXPECT_EQ(r.output, "Rotated 0.00 degrees\r\nCould not write '/dev/full'\r\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// ---- memory ------------------------------------------------------------------------
+
+// Whether this build runs under AddressSanitizer, whose shadow memory and
+// allocator reserve far more address space than any limit below.
+constexpr bool under_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+TEST_F(Hostile, ElementListLargerThanTheMemory) {
+    if (under_address_sanitizer()) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: an address-space "
+                        "limit cannot be set for this build";
+    }
+    // Two million one-letter tokens: the reader keeps a node of more than 48
+    // bytes for each, about 100 MB in all, from a file of 4 MB. Under every
+    // limit below, the program and the file's buffers fit, the nodes do not:
+    // the run must end on the node that could not be allocated, with that
+    // message exactly, however little memory is left for reporting it, and
+    // without a scene file.
+    std::string list;
+    for (int i = 0; i < 2000000; ++i) {
+        list += "r\n";
+    }
+    write_file(dir / "src/zuxlist", list);
+    for (const char* kib : {"16384", "24576", "32768", "49152"}) {
+        SCOPED_TRACE(std::string("ulimit -v ") + kib);
+        const run_result r = run_shell(std::string("ulimit -v ") + kib + " && exec " +
+                                           quoted_binary() + " in.trk out.scene",
+                                       dir.path());
+        EXPECT_EQ(r.output, "addtkstr(): Out of memory\r\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(scene(), "<none>");
+    }
 }
 
 } // namespace

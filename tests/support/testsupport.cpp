@@ -113,6 +113,53 @@ run_result run_program(std::vector<std::string> argv_store, const std::string& c
     return result;
 }
 
+run_result run_without_console(std::vector<std::string> argv_store, const std::string& cwd,
+                               gone_console how) {
+    run_result result;
+    int console[2];
+    int errors[2];
+    if (::pipe(console) != 0 || ::pipe(errors) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    // Nobody will ever read what goes to standard output.
+    ::close(console[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (how == gone_console::reader_closed) {
+            ::dup2(console[1], 1);
+        } else {
+            ::close(1);
+        }
+        ::dup2(errors[1], 2);
+        ::close(console[1]);
+        ::close(errors[0]);
+        ::close(errors[1]);
+        if (::chdir(cwd.c_str()) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv;
+        for (auto& a : argv_store) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(console[1]);
+    ::close(errors[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(errors[0], buf, sizeof buf)) > 0) {
+        result.output.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(errors[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return result;
+}
+
 run_result run_binary(const std::vector<std::string>& args, const std::string& cwd) {
     std::vector<std::string> argv{binary_path()};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -40,6 +40,17 @@ struct run_result {
 run_result run_program(std::vector<std::string> argv, const std::string& cwd,
                        bool with_errors = false, int uid = -1);
 
+// How standard output of a run has gone away.
+enum class gone_console {
+    reader_closed, // a pipe whose reading end was closed before the start
+    closed,        // no standard output at all (`>&-`)
+};
+
+// Runs `argv` like run_program, with standard output gone away as `how`;
+// `output` holds what the run wrote to standard error.
+run_result run_without_console(std::vector<std::string> argv, const std::string& cwd,
+                               gone_console how);
+
 // Runs the real trk2scene binary with `args` (argv[1]...) in directory `cwd`,
 // and checks that every line it prints is one that the DIAGNOSTICS section of
 // its manual page (docs/man/trk2scene.1.in) lists: so every message an

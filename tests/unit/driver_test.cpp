@@ -1,8 +1,10 @@
 #include "driver/gather.h"
 #include "driver/orient.h"
+#include "driver/run.h"
 #include "driver/scene.h"
 #include "driver/scene_writer.h"
 #include "platform/failure.h"
+#include "support/exhausted_heap.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -468,6 +470,35 @@ TEST_F(SceneFile, SceneThatCannotBeOpenedOrWritten) {
                               "Could not open '" + (dir / "no/dir/scene") + "'\r\n"),
               "<none>");
     write_only("/dev/full", dir / "lib", "Could not write '/dev/full'\r\n");
+}
+
+// ---- working buffers -----------------------------------------------------------
+
+TEST(WorkingBuffers, OneThatCannotBeAllocatedEndsTheRunWithOutOfMemory) {
+    // The run allocates its six working buffers (the object array and the five
+    // lists of the scene list) before it opens any file. A heap that runs out
+    // at any of them, and stays exhausted, ends the run with exactly "Out of
+    // memory" and status 1.
+    char program[] = "trk2scene";
+    char track[] = "never-opened.trk";
+    char scene_path[] = "never-written.scene";
+    char* argv[] = {program, track, scene_path, nullptr};
+    for (long allowed = 0; allowed < 6; ++allowed) {
+        SCOPED_TRACE(allowed);
+        std::string console;
+        console.reserve(64); // the message fits without allocating
+        std::string* previous = platform::capture_console(&console);
+        int status = -1;
+        {
+            testsupport::exhausted_heap heap(allowed);
+            status = run(3, argv);
+            EXPECT_TRUE(heap.refused());
+        }
+        platform::capture_console(previous);
+        EXPECT_EQ(console, "Out of memory\r\n");
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(testsupport::file_exists(scene_path));
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -91,6 +94,42 @@ TEST(OutputFile, ADirectoryIsNotReplaced) {
     const std::string path = dir / "d";
     EXPECT_EQ(failure_of(path, "x"), "Could not open '" + path + "'\r\n");
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+int open_descriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(OutputFile, LeavesNoDescriptorOpen) {
+    scratch_dir dir;
+    const int before = open_descriptors();
+    for (int i = 0; i < 3; ++i) {
+        platform::write_output_file((dir / "out").c_str(), "bytes");
+    }
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST(OutputFile, AFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+    // A file-size limit of 4 KiB stands in for a full disk: the new contents
+    // stop short, so the run fails and the old file stays as it was.
+    scratch_dir dir;
+    write_file(dir / "out", "old");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message = failure_of(dir / "out", std::string(10000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(message, "Could not write '" + (dir / "out") + "'\r\n");
+    EXPECT_EQ(read_file(dir / "out"), "old");
+    EXPECT_EQ(entries(dir.path()), 1) << "the temporary file is removed";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/failure.h"
+#include "support/exhausted_heap.h"
 #include "support/testsupport.h"
 #include "tokreader/token.h"
 #include "tokreader/tokreader.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -422,6 +424,20 @@ TEST_F(TokReader, MatchCountsNonEmptyEntriesAndLowerCasesInPlace) {
     }
 }
 
+TEST_F(TokReader, MatchWithoutATokenFileFindsNothing) {
+    // No token file, so no keyword list: nothing is found, but the word is
+    // still lower-cased.
+    for (const char* w : {"n", "T", "whr", "", "x"}) {
+        SCOPED_TRACE(w);
+        char word[32];
+        std::strcpy(word, w);
+        EXPECT_EQ(tkmatch(word), 0);
+    }
+    char upper[] = "WHR";
+    tkmatch(upper);
+    EXPECT_STREQ(upper, "whr");
+}
+
 TEST_F(TokReader, WordsAreLookedUpInTheTopFilesList) {
     const std::string path = file("f", "N t\r\nWR whr\n");
     ASSERT_EQ(readtok(path.c_str(), zux_keys), 1);
@@ -701,6 +717,58 @@ TEST_F(TokReader, LongFileNamesWorkAndNamesAreCopied) {
     EXPECT_EQ(tkgetint(), 5);
     EXPECT_EQ(failure_message(get_int),
               "File '" + path + "': integer expected, found end of file (2)\r\n");
+}
+
+TEST_F(TokReader, EachAllocationThatFailsHasItsOwnMessage) {
+    // readtok first allocates its stack, the file's head node and its copies
+    // of the name and the keyword list (any of them failing: "readtok(): Out
+    // of memory"), then one node per token as it reads ("addtkstr(): Out of
+    // memory"). With a heap that runs out after `allowed` allocations and
+    // stays exhausted, raising `allowed` one at a time must give readtok()'s
+    // message, then addtkstr()'s exactly once per token (six here), then a
+    // file read completely. The message must come through whole although
+    // nothing more can be allocated.
+    const std::string path = file("a-file-name-longer-than-any-short-string", "n 1\nt 5 r 0\n");
+    const std::string from_readtok = "readtok(): Out of memory\r\n";
+    const std::string from_addtkstr = "addtkstr(): Out of memory\r\n";
+    std::vector<std::string> outcomes;
+    for (long allowed = 0; allowed < 1000; ++allowed) {
+        std::optional<testsupport::exhausted_heap> heap(std::in_place, allowed);
+        std::string outcome;
+        try {
+            const int result = readtok(path.c_str(), zux_keys);
+            heap.reset();
+            outcome = result == 1 ? "read" : "returned " + std::to_string(result);
+        } catch (const platform::failure& f) {
+            heap.reset();
+            outcome = f.message;
+        } catch (const std::bad_alloc&) {
+            heap.reset();
+            outcome = "std::bad_alloc";
+        }
+        if (outcome != "read") {
+            // Back to the empty state for the next round: the failed entry, if
+            // it was pushed, goes again, and so do arrays left without an entry.
+            while (tkdepth() > 0) {
+                tkrelease();
+            }
+            if (tkarrays()) {
+                ASSERT_EQ(readtok(path.c_str(), zux_keys), 1);
+                tkrelease();
+            }
+        }
+        outcomes.push_back(outcome);
+        if (outcome == "read") {
+            break;
+        }
+    }
+    ASSERT_EQ(outcomes.back(), "read");
+    ASSERT_GE(outcomes.size(), 8u);
+    const std::size_t nodes_from = outcomes.size() - 7;
+    for (std::size_t i = 0; i + 1 < outcomes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outcomes[i], i < nodes_from ? from_readtok : from_addtkstr);
+    }
 }
 
 } // namespace

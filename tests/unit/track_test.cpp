@@ -412,6 +412,8 @@ TEST_F(ElementList, ConstructsAndTheirOrder) {
         {"n 4 t 7 r 0 hr whr t 3 r 2", 4, 1, 3, 0, 0, 2},
         {"n 0 t 5 r 0 n 255 t 6 r 0", 255, 0, 6, 0, 0, 0},
         {"n 0 t 5 r 0 n 255 t 6 r 0", 0, 0, 5, 0, 0, 0},
+        {"n 0 t 5 r 0 t 6 r 1", 0, 1, 6, 0, 0, 1}, // code 0 takes an extra entry too
+        {"n 0 t 5 r 0 t 6 r 1", 0, 0, 5, 0, 0, 0},
         {"n 4 t 7 r 4294967297", 4, 0, 7, 0, 0, 1}, // wraps at 32 bits
         {"n 4 t 7\r\nr\r\n2", 4, 0, 7, 0, 0, 2},    // line breaks mean nothing
     };

@@ -1,0 +1,140 @@
+// End-to-end runs of both programs whose console has gone away: standard
+// output a pipe whose reader closed before the start, or no standard output at
+// all. The console only carries reports; the output file and the exit status
+// must be exactly those of a run with a console, and nothing is said on
+// standard error.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::gone_console;
+using testsupport::read_file;
+using testsupport::run_result;
+using testsupport::scratch_dir;
+using testsupport::track_bytes;
+using testsupport::write_file;
+
+const std::string scene2svg = SCENE2SVG_BIN;
+
+const std::string header = "ambient 0.5\r\n"
+                           "headlight 0.3\r\n"
+                           "directional 0.5\r\n"
+                           "lightdir -1.0 0.4 0.6\r\n"
+                           "background 140 180 210\r\n"
+                           "clfactors 1.0 1.0 1.0\r\n";
+
+// One start element (code 9, model 8, not turned) on cell (3, 28): x 4, y 4,
+// that is 64, 64 in the scene. It lands at z -2, x -1.5, y 20, so the offsets
+// are x -1.5 - 64 = -65.5 and y 20 - 64 = -44; the leading line stands at
+// 480 - 65.5, 480 - 44, z -2 - 0.05. The run prints "Rotated 0.00 degrees".
+const std::string list_text = "n 9 t 8 r 0\n";
+const std::string library_text = "model one\n";
+const std::string scene_text = header + "model one\r\n" +
+                               "objects 2\r\n"
+                               "118 -2.050 414.500 436.000 0 0 0.000 1 0\r\n"
+                               "8 -2.000 -1.500 20.000 0 0 0.000 1 0\r\n";
+
+void make_inputs(const scratch_dir& dir, bool with_library = true) {
+    track_bytes t;
+    t.set_element(3, 28, 9);
+    write_file(dir / "in.trk", t.bytes);
+    write_file(dir / "src/zuxlist", list_text);
+    if (with_library) {
+        write_file(dir / "src/mdls4zu", library_text);
+    }
+}
+
+struct console_case {
+    const char* name;
+    gone_console how;
+};
+
+const console_case consoles[] = {
+    {"a reader that has gone", gone_console::reader_closed},
+    {"a closed standard output", gone_console::closed},
+};
+
+TEST(LostConsole, ConverterWritesTheWholeScene) {
+    for (const console_case& c : consoles) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        make_inputs(dir);
+        const run_result r = testsupport::run_without_console(
+            {testsupport::binary_path(), "in.trk", "out.scene"}, dir.path(), c.how);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, "") << "nothing on standard error";
+        EXPECT_EQ(read_file(dir / "out.scene"), scene_text);
+    }
+}
+
+TEST(LostConsole, ConverterFailsWithTheStatusOfItsFile) {
+    for (const console_case& c : consoles) {
+        SCOPED_TRACE(c.name);
+        // Without the model library the scene holds the lighting header alone
+        // and the run fails; its message is lost with the console.
+        scratch_dir dir;
+        make_inputs(dir, false);
+        const run_result r = testsupport::run_without_console(
+            {testsupport::binary_path(), "in.trk", "out.scene"}, dir.path(), c.how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(read_file(dir / "out.scene"), header);
+    }
+}
+
+TEST(LostConsole, SceneOnAStandardOutputThatHasGoneCannotBeWritten) {
+    // The scene itself goes to the pipe nobody reads: the file fails, and so
+    // does the run.
+    scratch_dir dir;
+    make_inputs(dir);
+    const run_result r =
+        testsupport::run_without_console({testsupport::binary_path(), "in.trk", "/dev/stdout"},
+                                         dir.path(), gone_console::reader_closed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(LostConsole, PreviewWritesTheSameFileAsWithAConsole) {
+    scratch_dir dir;
+    write_file(dir / "s.scene", scene_text);
+    const run_result with_console =
+        testsupport::run_program({scene2svg, "s.scene", "seen.svg"}, dir.path());
+    ASSERT_EQ(with_console.status, 0);
+    const std::string svg = read_file(dir / "seen.svg");
+    for (const console_case& c : consoles) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "p.svg");
+        const run_result r =
+            testsupport::run_without_console({scene2svg, "s.scene", "p.svg"}, dir.path(), c.how);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(read_file(dir / "p.svg"), svg);
+    }
+}
+
+TEST(LostConsole, PreviewFailsWithStatusOneAndNoFile) {
+    const std::vector<std::vector<std::string>> runs = {
+        {scene2svg, "missing.scene", "p.svg"}, // its message is lost
+        {scene2svg},                           // so is the usage
+    };
+    for (const console_case& c : consoles) {
+        for (const std::vector<std::string>& args : runs) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(args.size()) + " words");
+            scratch_dir dir;
+            const run_result r = testsupport::run_without_console(args, dir.path(), c.how);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.output, "");
+            EXPECT_FALSE(testsupport::file_exists(dir / "p.svg"));
+        }
+    }
+}
+
+} // namespace
