@@ -30,7 +30,9 @@ std::string element_report(const track_map& map, const element_table& table) {
         for (int c = 1; c <= 30; ++c) {
             const int e = map.element[c][r];
             if (e != 0 && places_nothing(table, e)) {
-                cells[static_cast<std::size_t>(e)] += " " + cell(c, r);
+                std::string& list = cells[static_cast<std::size_t>(e)];
+                list += ' ';
+                list += cell(c, r);
             }
         }
     }
