@@ -48,8 +48,8 @@ std::string element_report(const track_map& map, const element_table& table) {
     for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
         if (s.model == start_model) {
             const int e = map.element[c][r];
-            out += "Start element at cell " + cell(c, r) + ": code " + std::to_string(e) + ", " +
-                   std::to_string(table.entry[e][entry].turns) + " quarter turns\r\n";
+            out += "Start element at cell " + cell(c, r) + ": code " + std::to_string(e) +
+                   ", quarter turns " + std::to_string(table.entry[e][entry].turns) + "\r\n";
             any_start = true;
         }
     });

@@ -16,7 +16,7 @@ namespace tracktext {
 //   Element code 60 is not in the element list; cells (column,row): (15,14)
 // Code 0, the empty cell of our tracks, is left out. Then one line per start
 // element (an object of model 8), in the order the converter places them:
-//   Start element at cell (8,17): code 70, 0 quarter turns
+//   Start element at cell (8,17): code 70, quarter turns 0
 // or "No start element" when there is none.
 std::string element_report(const track_map& map, const element_table& table);
 
