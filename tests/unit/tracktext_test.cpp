@@ -115,6 +115,15 @@ TEST(TrackText, WriterPutsTheNorthWestCornersFirst) {
     EXPECT_NE(text.find("\nsize 1801\n"), std::string::npos);
 }
 
+TEST(TrackText, WriterNotesAShortFile) {
+    const std::string note = "\n# The file ends after 1800 bytes: every code from that offset on "
+                             "reads as 255.\nsize 1800\n";
+    EXPECT_NE(track_to_text(std::string(1800, '\0')).find(note), std::string::npos);
+    const std::string whole = track_to_text(std::string(1801, '\0'));
+    EXPECT_EQ(whole.find("The file ends"), std::string::npos);
+    EXPECT_NE(whole.find("\nsize 1801\n"), std::string::npos);
+}
+
 TEST(TrackText, CommentsBlankLinesTabsAndCrLf) {
     std::string text = "# a track\r\n\r\n   # indented comment\ntrk2scene-track 1 # header\r\n"
                        "\t\nelements#no blank needed\n" +
@@ -238,6 +247,8 @@ std::vector<bad_text> bad_texts() {
          at(3, 1, "expected 'elements', found 'terrain'")},
         {"size larger than the text", with_line(minimal, 1, header + "size 1803") + "tail\n7\n",
          at(2, 6, "size 1803, but the text holds 1802 bytes (1801 and a tail of 1)")},
+        {"tail with size 1801", with_line(minimal, 1, header + "size 1801") + "tail\n",
+         at(65, 1, "a tail needs a size above 1801, found size 1801")},
         {"tail longer than the size", with_line(minimal, 1, header + "size 1802") + "tail\n7 8\n",
          at(66, 3, "more tail codes than size 1802 allows")},
         // Size 900: the element layer (offsets 0..899) is all there, the
