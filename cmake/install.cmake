@@ -88,4 +88,4 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/"
         PATTERN "man" EXCLUDE)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}/samples"
-        FILES_MATCHING PATTERN "*.trk")
+        FILES_MATCHING PATTERN "*.trk" PATTERN "*.txt")

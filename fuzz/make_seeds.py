@@ -97,3 +97,39 @@ write("tokreader", "deep", tok_input(script(*([0] * 17), *([7] * 17)), keys + b"
 write("tokreader", "empty-stack", script(1, 2, 3, 4, 5, 7, 24))
 write("tokreader", "block-boundary",
       tok_input(script(0, 4, 4, 4, 4, 4, 7), keys + b"\x01\x0fab\rcd ef\r\r gh\r\n ij\n"))
+
+
+# The track text form: compact texts of the samples, a short file, a file
+# with a tail, CR LF line ends with comments, and a few faults.
+def track_text(track, size_line=True, eol=b"\n"):
+    def byte(at):
+        return track[at] if at < len(track) else 255
+
+    lines = [b"trk2scene-track 1"]
+    if size_line:
+        lines.append(b"size %d" % len(track))
+    lines.append(b"elements")
+    for r in range(1, 31):
+        lines.append(b" ".join(b"%d" % byte(30 * (30 - r) + c - 1) for c in range(1, 31)))
+    lines.append(b"unused %d" % byte(900))
+    lines.append(b"terrain")
+    for r in range(1, 31):
+        lines.append(b" ".join(b"%d" % byte(901 + 30 * (r - 1) + c - 1) for c in range(1, 31)))
+    if len(track) > 1801:
+        lines.append(b"tail")
+        lines.append(b" ".join(b"%d" % b for b in track[1801:]))
+    return eol.join(lines) + eol
+
+
+for name in ["circuit", "start-90", "full-grid", "terrain-only"]:
+    write("txt2trk", name, track_text(read("samples/%s.trk" % name)))
+write("txt2trk", "short", track_text(bytes([70]) * 17))
+write("txt2trk", "empty-file", track_text(b""))
+write("txt2trk", "tail", track_text(bytes(1801) + b"\x01\x02\xff", size_line=False))
+write("txt2trk", "crlf-comments",
+      b"# comment\r\n" + track_text(start, eol=b" # row\r\n\t\r\n"))
+write("txt2trk", "row-29", track_text(start).replace(b"0 0\n", b"0\n", 1))
+write("txt2trk", "out-of-range", track_text(start).replace(b" 0 ", b" 256 ", 1))
+write("txt2trk", "no-terrain", track_text(start).split(b"terrain")[0])
+write("txt2trk", "version-2", b"trk2scene-track 2\n")
+write("txt2trk", "empty", b"")

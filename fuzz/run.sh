@@ -21,16 +21,20 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 status=0
-for target in convert tokreader; do
+for target in convert tokreader txt2trk; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   # The committed seeds stay untouched; the fuzzer grows its own copy.
   mkdir -p "$corpus" "$artifacts"
   cp -n fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true
+  dict=fuzz/keywords.dict
+  if [ "$target" = txt2trk ]; then
+    dict=fuzz/tracktext.dict
+  fi
   log=$build/fuzz_$target.log
   echo "== fuzz_$target for ${seconds}s (log: $log)"
   if ! "$build/fuzz/fuzz_$target" "$corpus" \
-      -dict=fuzz/keywords.dict -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+      -dict="$dict" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
       -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" >"$log" 2>&1; then
     echo "fuzz_$target: finding, see $log and $artifacts/"

@@ -19,10 +19,14 @@ endif()
 set(expected
   bin/trk2scene
   bin/scene2svg
+  bin/trk2txt
+  bin/txt2trk
   share/trk2scene/src/zuxlist
   share/trk2scene/src/mdls4zu
   share/man/man1/trk2scene.1.gz
   share/man/man1/scene2svg.1.gz
+  share/man/man1/trk2txt.1.gz
+  share/man/man1/txt2trk.1.gz
   share/doc/trk2scene/copyright
   share/doc/trk2scene/changelog.gz
   share/doc/trk2scene/README.md
@@ -31,7 +35,7 @@ set(expected
   share/doc/trk2scene/docs/samples.md
   share/doc/trk2scene/docs/preview.md
   share/doc/trk2scene/docs/preview/circuit.png)
-file(GLOB samples RELATIVE "${source}/samples" "${source}/samples/*.trk")
+file(GLOB samples RELATIVE "${source}/samples" "${source}/samples/*.trk" "${source}/samples/*.txt")
 foreach(sample IN LISTS samples)
   list(APPEND expected "share/doc/trk2scene/samples/${sample}")
 endforeach()

@@ -1,20 +1,28 @@
-# Regenerates the sample tracks with mktrack and checks that the committed
-# ones are exactly what the generator writes.
+# Turns every text source samples/<name>.txt into a track file with txt2trk
+# and checks that it is exactly the committed samples/<name>.trk, and that
+# every committed track has its text source.
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-execute_process(COMMAND "${mktrack}" "${work}" RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "mktrack failed: ${rc}")
+file(GLOB sources RELATIVE "${samples}" "${samples}/*.txt")
+file(GLOB tracks RELATIVE "${samples}" "${samples}/*.trk")
+if(NOT sources)
+  message(FATAL_ERROR "no text sources in ${samples}")
 endif()
-file(GLOB committed RELATIVE "${samples}" "${samples}/*.trk")
-file(GLOB generated RELATIVE "${work}" "${work}/*.trk")
-if(NOT committed STREQUAL generated)
-  message(FATAL_ERROR "sample sets differ: committed ${committed}, generated ${generated}")
+string(REGEX REPLACE "\\.txt(;|$)" ".trk\\1" expected "${sources}")
+if(NOT expected STREQUAL tracks)
+  message(FATAL_ERROR "text sources ${sources} do not match the tracks ${tracks}")
 endif()
-foreach(name IN LISTS committed)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${samples}/${name}" "${work}/${name}"
+foreach(source IN LISTS sources)
+  string(REGEX REPLACE "\\.txt$" ".trk" track "${source}")
+  execute_process(COMMAND "${txt2trk}" "${samples}/${source}" "${work}/${track}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "txt2trk samples/${source} failed (${rc}): ${out}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${samples}/${track}" "${work}/${track}"
                   RESULT_VARIABLE differ)
   if(NOT differ EQUAL 0)
-    message(FATAL_ERROR "samples/${name} is not what mktrack writes")
+    message(FATAL_ERROR "samples/${track} is not what samples/${source} describes")
   endif()
 endforeach()
+message(STATUS "${sources}: each gives its committed track")

@@ -52,16 +52,7 @@ placed_object element_object(int c, int r, int e, int t, const element_model& m)
 
 int element_pass(const track_map& map, const element_table& table, placed_object* objects,
                  int count) {
-    for (int r = 1; r <= 30; ++r) {
-        for (int c = 1; c <= 30; ++c) {
-            const int e = map.element[c][r];
-            const int t = map.terrain[c][r];
-            for (const element_model& m : table.entry[e]) {
-                if (m.model != 0) {
-                    objects[count++] = element_object(c, r, e, t, m);
-                }
-            }
-        }
-    }
+    for_each_element_object(map, table,
+                            [&](int, int, int, const placed_object& s) { objects[count++] = s; });
     return count;
 }

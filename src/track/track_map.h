@@ -18,6 +18,16 @@ struct track_map {
 
 constexpr std::size_t track_file_size = 1801;
 
+// Where the codes of cell (c, r), both 1..30, stand in a track file; the byte
+// at offset 900 between the layers is never read.
+constexpr std::size_t element_offset(int c, int r) {
+    return 30u * static_cast<std::size_t>(30 - r) + static_cast<std::size_t>(c - 1);
+}
+constexpr std::size_t terrain_offset(int c, int r) {
+    return 901u + 30u * static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(c - 1);
+}
+constexpr std::size_t unused_offset = 900;
+
 // Fills `map` from the first 1801 bytes of `bytes` (`size` of them present).
 void decode_track(const unsigned char* bytes, std::size_t size, track_map& map);
 

@@ -1,0 +1,62 @@
+#include "tracktext/element_check.h"
+
+#include "track/element_pass.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tracktext {
+
+namespace {
+
+constexpr int start_model = 8;
+
+std::string cell(int c, int r) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "(%d,%d)", c, r);
+    return buf;
+}
+
+bool places_nothing(const element_table& table, int code) {
+    return table.entry[code][0].model == 0 && table.entry[code][1].model == 0;
+}
+
+} // namespace
+
+std::string element_report(const track_map& map, const element_table& table) {
+    std::vector<std::string> cells(256);
+    for (int r = 1; r <= 30; ++r) {
+        for (int c = 1; c <= 30; ++c) {
+            const int e = map.element[c][r];
+            if (e != 0 && places_nothing(table, e)) {
+                std::string& list = cells[static_cast<std::size_t>(e)];
+                list += ' ';
+                list += cell(c, r);
+            }
+        }
+    }
+    std::string out;
+    for (int e = 1; e < 256; ++e) {
+        if (!cells[static_cast<std::size_t>(e)].empty()) {
+            out += "Element code " + std::to_string(e) +
+                   " is not in the element list; cells (column,row):" +
+                   cells[static_cast<std::size_t>(e)] + "\r\n";
+        }
+    }
+    bool any_start = false;
+    for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
+        if (s.model == start_model) {
+            const int e = map.element[c][r];
+            out += "Start element at cell " + cell(c, r) + ": code " + std::to_string(e) +
+                   ", quarter turns " + std::to_string(table.entry[e][entry].turns) + "\r\n";
+            any_start = true;
+        }
+    });
+    if (!any_start) {
+        out += "No start element\r\n";
+    }
+    return out;
+}
+
+} // namespace tracktext

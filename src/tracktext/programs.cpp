@@ -1,0 +1,110 @@
+#include "tracktext/programs.h"
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/output_file.h"
+#include "track/element_list.h"
+#include "track/track_map.h"
+#include "tracktext/element_check.h"
+#include "tracktext/track_text.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace tracktext {
+
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string read_whole_file(const char* path) {
+    std::unique_ptr<std::FILE, file_closer> in(std::fopen(path, "rb"));
+    if (!in) {
+        platform::fail(platform::format("Could not open '%s'\r\n", path));
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
+        bytes.append(buffer, n);
+    }
+    if (std::ferror(in.get())) {
+        platform::fail(platform::format("Could not read '%s'\r\n", path));
+    }
+    return bytes;
+}
+
+void check_arguments(int argc, char** argv, const char* program, const char* example) {
+    if (argc != 3) {
+        platform::fail(platform::format("Wrong number of parameters\r\nExample: %s %s\r\n",
+                                        argc > 0 && argv[0] != nullptr ? argv[0] : program,
+                                        example));
+    }
+}
+
+void refuse_overwriting_input(const char* output, const char* input) {
+    if (platform::same_file(output, input)) {
+        platform::fail(
+            platform::format("Will not write the output over the input file '%s'\r\n", output));
+    }
+}
+
+int trk2txt(int argc, char** argv) {
+    check_arguments(argc, argv, "trk2txt", "track.trk out.txt");
+    const std::string bytes = read_whole_file(argv[1]);
+    refuse_overwriting_input(argv[2], argv[1]);
+    platform::write_output_file(argv[2], track_to_text(bytes));
+
+    // The text is complete without the element list; a list that cannot be
+    // read only leaves out the report on it.
+    element_table table;
+    try {
+        load_element_list(table);
+    } catch (const platform::failure& f) {
+        platform::say(f.message);
+        platform::say(platform::format("Could not read the element list '%s': element codes and "
+                                       "start elements not checked\r\n",
+                                       element_list_path));
+        return 0;
+    }
+    track_map map;
+    decode_track(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), map);
+    platform::say(element_report(map, table));
+    return 0;
+}
+
+int txt2trk(int argc, char** argv) {
+    check_arguments(argc, argv, "txt2trk", "in.txt out.trk");
+    const std::string text = read_whole_file(argv[1]);
+    const std::string bytes = text_to_track(text, argv[1]);
+    refuse_overwriting_input(argv[2], argv[1]);
+    platform::write_output_file(argv[2], bytes);
+    return 0;
+}
+
+template <class Program> int guarded(Program program, int argc, char** argv) {
+    try {
+        return program(argc, argv);
+    } catch (const platform::failure& f) {
+        platform::say(f.message);
+    } catch (const std::bad_alloc&) {
+        platform::say("Out of memory\r\n");
+    }
+    return 1;
+}
+
+} // namespace
+
+int trk2txt_run(int argc, char** argv) {
+    return guarded(trk2txt, argc, argv);
+}
+
+int txt2trk_run(int argc, char** argv) {
+    return guarded(txt2trk, argc, argv);
+}
+
+} // namespace tracktext

@@ -1,0 +1,402 @@
+#include "tracktext/track_text.h"
+
+#include "platform/failure.h"
+#include "track/track_map.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tracktext {
+
+namespace {
+
+constexpr int grid = 30;
+constexpr std::size_t whole_file = track_file_size; // 1801
+
+void append_code(std::string& out, unsigned code) {
+    char buf[8];
+    const int n = std::snprintf(buf, sizeof buf, "%3u", code);
+    out.append(buf, static_cast<std::size_t>(n));
+}
+
+// "# " and the column numbers, each over its code in the rows below.
+void append_ruler(std::string& out) {
+    out += "#";
+    for (unsigned c = 1; c <= grid; ++c) {
+        out += ' ';
+        append_code(out, c);
+    }
+    out += '\n';
+}
+
+// One layer, row 1 first; `offset(c, r)` is where a cell's code stands.
+template <class Offset> void append_layer(std::string& out, std::string_view bytes, Offset offset) {
+    append_ruler(out);
+    for (int r = 1; r <= grid; ++r) {
+        out += "  ";
+        for (int c = 1; c <= grid; ++c) {
+            const std::size_t at = offset(c, r);
+            if (c > 1) {
+                out += ' ';
+            }
+            append_code(out, at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 255u);
+        }
+        out += "  # row " + std::to_string(r) + '\n';
+    }
+}
+
+} // namespace
+
+std::string track_to_text(std::string_view bytes) {
+    std::string out;
+    out += std::string(format_name) + ' ' + std::to_string(format_version) + '\n';
+    out += "# A track file as text: codes 0 to 255 in decimal; '#' starts a comment.\n"
+           "# Both layers read like a map: row 1 (north) at the top, column 1 (west)\n"
+           "# at the left.\n";
+    if (bytes.size() < whole_file) {
+        out += "# The file ends after " + std::to_string(bytes.size()) +
+               " bytes: every code from that offset on reads as 255.\n";
+    }
+    out += "size " + std::to_string(bytes.size()) + "\n\nelements\n";
+    append_layer(out, bytes, element_offset);
+    const unsigned unused =
+        unused_offset < bytes.size() ? static_cast<unsigned char>(bytes[unused_offset]) : 255u;
+    out += "\nunused " + std::to_string(unused) + "\n\nterrain\n";
+    append_layer(out, bytes, terrain_offset);
+    if (bytes.size() > whole_file) {
+        out += "\ntail\n";
+        for (std::size_t at = whole_file; at < bytes.size(); at += grid) {
+            out += "  ";
+            for (std::size_t i = at; i < bytes.size() && i < at + grid; ++i) {
+                if (i > at) {
+                    out += ' ';
+                }
+                append_code(out, static_cast<unsigned char>(bytes[i]));
+            }
+            out += "  # offset " + std::to_string(at) + '\n';
+        }
+    }
+    return out;
+}
+
+namespace {
+
+struct token {
+    std::string_view text;
+    int line = 0;
+    int column = 0;
+};
+
+bool is_blank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\r';
+}
+
+// Hands out the text line by line as tokens; comments and lines without a
+// token are passed over.
+class lexer {
+  public:
+    explicit lexer(std::string_view text) : text_(text) {}
+
+    // The tokens of the next line that has any; false at the end of the text.
+    bool next(std::vector<token>& out) {
+        while (pos_ < text_.size()) {
+            ++line_;
+            std::size_t end = text_.find('\n', pos_);
+            if (end == std::string_view::npos) {
+                end = text_.size();
+            }
+            const std::string_view line = text_.substr(pos_, end - pos_);
+            pos_ = end + 1;
+            out.clear();
+            std::size_t i = 0;
+            while (i < line.size() && line[i] != '#') {
+                if (is_blank(line[i])) {
+                    ++i;
+                    continue;
+                }
+                const std::size_t start = i;
+                while (i < line.size() && !is_blank(line[i]) && line[i] != '#') {
+                    ++i;
+                }
+                out.push_back({line.substr(start, i - start), line_, static_cast<int>(start) + 1});
+            }
+            if (!out.empty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where the text ends: the line after a final line end, or just behind
+    // the last byte of an unfinished last line.
+    token end() const {
+        int line = 1;
+        std::size_t last_start = 0;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == '\n') {
+                ++line;
+                last_start = i + 1;
+            }
+        }
+        return {{}, line, static_cast<int>(text_.size() - last_start) + 1};
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 0;
+};
+
+// A token as a message quotes it: control bytes and bytes above 126 as \xNN,
+// long tokens cut short.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t longest = 32;
+    std::string out = "'";
+    for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch < 32 || ch > 126 || ch == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", ch);
+            out += buf;
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    if (text.size() > longest) {
+        out += "...";
+    }
+    return out + "'";
+}
+
+bool all_digits(std::string_view text) {
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
+// The value of a run of digits, or `limit` + 1 for anything above `limit`.
+std::uint64_t digits_value(std::string_view text, std::uint64_t limit) {
+    std::uint64_t v = 0;
+    for (const char ch : text) {
+        v = v * 10 + static_cast<std::uint64_t>(ch - '0');
+        if (v > limit) {
+            return limit + 1;
+        }
+    }
+    return v;
+}
+
+class parser {
+  public:
+    parser(std::string_view text, std::string_view name) : lex_(text), name_(name) {}
+
+    std::string parse() {
+        header();
+        if (!next_line()) {
+            fail_at_end("expected 'size' or 'elements'");
+        }
+        if (line_[0].text == "size") {
+            size_line();
+            need_line("expected 'elements'");
+            section("elements", "expected 'elements'");
+        } else {
+            section("elements", "expected 'size' or 'elements'");
+        }
+        layer("element layer", element_offset);
+        need_line("expected 'unused' or 'terrain'");
+        if (line_[0].text == "unused") {
+            unused_line();
+            need_line("expected 'terrain'");
+            section("terrain", "expected 'terrain'");
+        } else {
+            section("terrain", "expected 'unused' or 'terrain'");
+        }
+        layer("terrain layer", terrain_offset);
+        if (next_line()) {
+            section("tail", "expected 'tail' or the end of the file");
+            tail();
+        }
+        return finish();
+    }
+
+  private:
+    [[noreturn]] void fail_at(const token& where, const std::string& what) {
+        platform::fail(platform::format("File '%.*s', line %d, column %d: %s\r\n",
+                                        static_cast<int>(name_.size()), name_.data(), where.line,
+                                        where.column, what.c_str()));
+    }
+
+    [[noreturn]] void fail_at_end(const std::string& what) {
+        fail_at(lex_.end(), what + ", found the end of the file");
+    }
+
+    // Just behind the last token of the current line.
+    token end_of_line() const {
+        const token& last = line_.back();
+        return {{}, last.line, last.column + static_cast<int>(last.text.size())};
+    }
+
+    bool next_line() { return lex_.next(line_); }
+
+    void need_line(const std::string& what) {
+        if (!next_line()) {
+            fail_at_end(what);
+        }
+    }
+
+    void no_more_on_line(std::size_t used) {
+        if (line_.size() > used) {
+            fail_at(line_[used], "expected the end of the line, found " + quoted(line_[used].text));
+        }
+    }
+
+    // A keyword that stands alone on its line.
+    void section(std::string_view keyword, const std::string& what) {
+        if (line_[0].text != keyword) {
+            fail_at(line_[0], what + ", found " + quoted(line_[0].text));
+        }
+        no_more_on_line(1);
+    }
+
+    void header() {
+        const std::string expected =
+            "the header '" + std::string(format_name) + ' ' + std::to_string(format_version) + "'";
+        if (!next_line()) {
+            fail_at_end("expected " + expected);
+        }
+        if (line_[0].text != format_name) {
+            fail_at(line_[0], "expected " + expected + ", found " + quoted(line_[0].text));
+        }
+        if (line_.size() < 2) {
+            fail_at(end_of_line(), "expected the version " + std::to_string(format_version) +
+                                       " after '" + std::string(format_name) +
+                                       "', found the end of the line");
+        }
+        if (line_[1].text != std::to_string(format_version)) {
+            fail_at(line_[1], "unknown version " + quoted(line_[1].text) + ", expected " +
+                                  std::to_string(format_version));
+        }
+        no_more_on_line(2);
+    }
+
+    void size_line() {
+        if (line_.size() < 2) {
+            fail_at(end_of_line(), "expected the file's length in bytes after 'size', found the "
+                                   "end of the line");
+        }
+        const token& value = line_[1];
+        if (!all_digits(value.text)) {
+            fail_at(value, "expected the file's length in bytes, found " + quoted(value.text));
+        }
+        constexpr std::uint64_t largest = 0x7fffffff;
+        const std::uint64_t v = digits_value(value.text, largest);
+        if (v > largest) {
+            fail_at(value, "size " + quoted(value.text) + " too large, at most " +
+                               std::to_string(largest));
+        }
+        no_more_on_line(2);
+        size_ = static_cast<std::size_t>(v);
+        size_given_ = true;
+        size_token_ = value;
+    }
+
+    // The code of `t`, stored at `offset`, which must read 255 when it lies
+    // past the end of a short file.
+    void code(const token& t, std::size_t offset) {
+        if (!all_digits(t.text)) {
+            fail_at(t, "expected a code 0 to 255, found " + quoted(t.text));
+        }
+        const std::uint64_t v = digits_value(t.text, 255);
+        if (v > 255) {
+            fail_at(t, "code " + quoted(t.text) + " out of range, expected 0 to 255");
+        }
+        if (size_given_ && offset >= size_ && v != 255) {
+            fail_at(t, "code " + std::to_string(v) + " at offset " + std::to_string(offset) +
+                           " lies past the end of the " + std::to_string(size_) +
+                           "-byte file, where every code reads as 255");
+        }
+        bytes_[offset] = static_cast<char>(v);
+    }
+
+    void unused_line() {
+        if (line_.size() < 2) {
+            fail_at(end_of_line(), "expected the code of the byte at offset 900 after 'unused', "
+                                   "found the end of the line");
+        }
+        code(line_[1], unused_offset);
+        no_more_on_line(2);
+    }
+
+    template <class Offset> void layer(const char* layer_name, Offset offset) {
+        for (int r = 1; r <= grid; ++r) {
+            const std::string row = "row " + std::to_string(r) + " of the " + layer_name;
+            if (!next_line()) {
+                fail_at_end("expected " + row);
+            }
+            if (!all_digits(line_[0].text)) {
+                fail_at(line_[0], "expected " + row + ", found " + quoted(line_[0].text));
+            }
+            const std::string count =
+                row + " has " + std::to_string(line_.size()) + " codes, expected 30";
+            if (line_.size() > grid) {
+                fail_at(line_[grid], count);
+            }
+            for (int c = 1; c <= static_cast<int>(line_.size()); ++c) {
+                code(line_[static_cast<std::size_t>(c - 1)], offset(c, r));
+            }
+            if (line_.size() < grid) {
+                fail_at(end_of_line(), count);
+            }
+        }
+    }
+
+    void tail() {
+        if (size_given_ && size_ <= whole_file) {
+            fail_at(line_[0],
+                    "a tail needs a size above 1801, found size " + std::to_string(size_));
+        }
+        while (next_line()) {
+            for (const token& t : line_) {
+                if (size_given_ && bytes_.size() >= size_) {
+                    fail_at(t, "more tail codes than size " + std::to_string(size_) + " allows");
+                }
+                bytes_.push_back(0);
+                code(t, bytes_.size() - 1);
+            }
+        }
+    }
+
+    std::string finish() {
+        if (!size_given_) {
+            return bytes_;
+        }
+        if (size_ >= whole_file && bytes_.size() != size_) {
+            fail_at(size_token_, "size " + std::to_string(size_) + ", but the text holds " +
+                                     std::to_string(bytes_.size()) + " bytes (1801 and a tail of " +
+                                     std::to_string(bytes_.size() - whole_file) + ")");
+        }
+        bytes_.resize(size_);
+        return bytes_;
+    }
+
+    lexer lex_;
+    std::string_view name_;
+    std::vector<token> line_;
+    std::string bytes_ = std::string(whole_file, '\0');
+    std::size_t size_ = 0;
+    bool size_given_ = false;
+    token size_token_;
+};
+
+} // namespace
+
+std::string text_to_track(std::string_view text, std::string_view name) {
+    return parser(text, name).parse();
+}
+
+} // namespace tracktext
