@@ -177,9 +177,17 @@ TEST_F(PreviewSamples, WritesWellFormedXml) {
 
 // ---- Messages ------------------------------------------------------------------
 
-const std::string scene_text = "ambient 0.5\r\nmodels 0\r\nobjects 2\r\n"
-                               "118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n"
-                               "8 -2.000 -1.500 20.000 0 0 0.000 1 0\r\n";
+// The lighting header as trk2scene writes it: lines 1 to 6.
+const std::string header = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
+                           "lightdir -1.0 0.4 0.6\r\nbackground 140 180 210\r\n"
+                           "clfactors 1.0 1.0 1.0\r\n";
+// A library of two models, lines 7 to 15; the count line is line 16.
+const std::string two_models = "models 2\r\nmodel 118 plate\r\ncolour 60 110 170\r\n"
+                               "box -16 -16 -4 16 16 0\r\nend\r\nmodel 8 start\r\n"
+                               "colour 200 0 0\r\nbox -6 -16 0 6 16 0.5\r\nend\r\n";
+const std::string two_lines = "118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n"
+                              "8 -2.000 -1.500 20.000 0 0 0.000 1 0\r\n";
+const std::string scene_text = header + two_models + "objects 2\r\n" + two_lines;
 
 struct message_case {
     const char* name;
@@ -206,7 +214,7 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
         {"a directory for the scene file", {"dir", "p.svg"}, "Could not read 'dir'\r\n", 1, false},
         {"a count that does not match",
          {"short.scene", "p.svg"},
-         "File 'short.scene', line 3: 'objects 3' must be followed by as many object lines, "
+         "File 'short.scene', line 16: 'objects 3' must be followed by as many object lines, "
          "found 2\r\n",
          1,
          false},
@@ -215,6 +223,28 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
          "File 'plain.scene': count line 'objects N' expected, followed by N object lines\r\n",
          1,
          false},
+        {"no lighting header",
+         {"noheader.scene", "p.svg"},
+         "File 'noheader.scene', line 1: 'ambient A' expected, found 'models 2'\r\n",
+         1,
+         false},
+        {"a malformed library",
+         {"broken.scene", "p.svg"},
+         "File 'broken.scene', line 14: box needs 6 numbers\r\n",
+         1,
+         false},
+        {"a library that is not ours",
+         {"foreign.scene", "p.svg"},
+         "Note: the model library in 'foreign.scene' is not ours; every object is shown as a "
+         "placeholder\r\n",
+         0,
+         true},
+        {"models the library does not define",
+         {"undefined.scene", "p.svg"},
+         "Note: 'undefined.scene' uses models its library does not define, shown as "
+         "placeholders: 42, 77\r\n",
+         0,
+         true},
         {"an SVG file in a missing directory",
          {"s.scene", "no/p.svg"},
          "Could not open 'no/p.svg'\r\n",
@@ -238,6 +268,14 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
         shorter.replace(shorter.find("objects 2"), 9, "objects 3");
         write_file(dir / "short.scene", shorter);
         write_file(dir / "plain.scene", "ambient 0.5\r\nmodels 0\r\n");
+        write_file(dir / "noheader.scene", two_models + "objects 2\r\n" + two_lines);
+        std::string broken = scene_text;
+        broken.replace(broken.find("box -6 -16 0 6 16 0.5"), 21, "box -6 -16 0 6 16");
+        write_file(dir / "broken.scene", broken);
+        write_file(dir / "foreign.scene",
+                   header + "Another viewer's models\r\ncube 1 1 1\r\nobjects 2\r\n" + two_lines);
+        write_file(dir / "undefined.scene", header + two_models + "objects 4\r\n" + two_lines +
+                                                "77 0 0 0 0 0 0 1 0\r\n42 0 32 0 0 0 0 1 0\r\n");
         fs::create_directory(dir / "dir");
         const run_result r = run_program(scene2svg, c.args, dir.path());
         EXPECT_EQ(r.output, c.output);
