@@ -409,7 +409,7 @@ TEST(LibraryParseTest, NamesTheLineAndWhatWasExpected) {
         {"model defined twice", "models 2\nmodel 10 straight\nend\n# again\nmodel 10 other\nend\n",
          "File 'circuit.scene', line 11: model 10 is defined twice\r\n"},
         {"fewer blocks than announced", crlf("models 2\nmodel 10 straight\nend\n"),
-         "File 'circuit.scene', line 7: 'models 2' but 1 model block follow\r\n"},
+         "File 'circuit.scene', line 7: 'models 2' but 1 model block follows\r\n"},
         {"more blocks than announced", "# first\nmodels 1\nmodel 10 a\nend\nmodel 11 b\nend\n",
          "File 'circuit.scene', line 8: 'models 1' but 2 model blocks follow\r\n"},
         {"models without a number", "models\nmodel 10 a\nend\n",
