@@ -140,9 +140,9 @@ TEST_F(PreviewSamples, DrawsOneShapePerObjectLine) {
         const std::map<int, int> lines = models_in_scene(read_file(path(s, ".scene")));
         EXPECT_EQ(total(lines), s.objects);
         EXPECT_EQ(shapes_in_svg(svg), lines);
-        EXPECT_NE(
-            svg.find(std::string(s.track) + ".scene: " + std::to_string(s.objects) + " objects, "),
-            std::string::npos);
+        EXPECT_NE(svg.find(">" + std::string(s.track) + ".scene: " + std::to_string(s.objects) +
+                           " objects, "),
+                  std::string::npos);
     }
 }
 

@@ -362,6 +362,14 @@ TEST(PreviewDrawTest, ShowsHigherSolidsLighter) {
     const std::vector<drawn> ramp = shapes_of(draw({at(82, 0, 0), at(17, 0, 0)}));
     ASSERT_EQ(ramp.size(), 2u);
     EXPECT_EQ(ramp[1].fills, (std::vector<std::string>{"#7b7b7b", "#9c9c9c"}));
+    // The same range lifted by 2: the same levels.
+    const std::vector<drawn> lifted =
+        shapes_of(draw({at(82, 0, 0, 0, 2), at(82, 32, 0, 0, 12), at(82, 64, 0, 0, 7)}));
+    ASSERT_EQ(lifted.size(), 3u);
+    EXPECT_EQ(lifted[0].fills, std::vector<std::string>{"#00a000"});
+    // Level 10: 160 + 0.2 * 95 = 179, 0.2 * 255 = 51.
+    EXPECT_EQ(lifted[1].fills, std::vector<std::string>{"#33b333"});
+    EXPECT_EQ(lifted[2].fills, std::vector<std::string>{"#66c666"});
     // Everything at one height: no shading.
     const std::vector<drawn> flat = shapes_of(draw({at(82, 0, 0, 0, 5), at(82, 32, 0, 0, 5)}));
     ASSERT_EQ(flat.size(), 2u);
@@ -398,8 +406,12 @@ TEST(PreviewDrawTest, ExplainsOnlyWhatThePictureShows) {
         {"a start", {at(82, 0, 0), at(8, 0, 0, 0, -0.5)}, true, true, false, true},
         {"a start 0.5 above the ground", {at(82, 0, 0), at(8, 0, 0)}, true, true, true, true},
         {"two heights", {at(82, 0, 0), at(82, 32, 0, 0, 1)}, true, false, true, true},
-        // Wider than a thousand cells: no grid.
+        // Wider than a thousand cells: no grid. Exactly a thousand: -16 to
+        // 31984 is 32000 units.
         {"too wide for a grid", {at(82, 0, 0), at(82, 40000, 0)}, true, false, false, false},
+        {"a thousand cells wide", {at(82, 0, 0), at(82, 31968, 0)}, true, false, false, true},
+        {"a thousand cells high", {at(82, 0, 0), at(82, 0, 31968)}, true, false, false, true},
+        {"too high for a grid", {at(82, 0, 0), at(82, 0, 31969)}, true, false, false, false},
     };
     for (const legend_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +428,26 @@ TEST(PreviewDrawTest, ExplainsOnlyWhatThePictureShows) {
               std::string::npos);
 }
 
+TEST(PreviewDrawTest, DrawsTheGridOnTheCellEdgesAndTheLegendBesideTheScene) {
+    // Ground at (0, 0) and (64, 32): the scene spans x -16 to 80 and y -16 to
+    // 48. The leading line stands on a cell centre, so the edges lie at
+    // -16, 16, 48, 80 across and -16, 16, 48 up.
+    const std::string svg = draw({at(82, 0, 0), at(82, 64, 32)});
+    EXPECT_NE(svg.find(R"(<path class="grid" d="M-16 -16V48M16 -16V48M48 -16V48M80 -16V48)"
+                       R"(M-16 -16H80M-16 16H80M-16 48H80")"),
+              std::string::npos);
+    // The legend starts a margin (24) right of the scene: 24 + 96 + 24 = 144,
+    // its first row under the title (40), its text 24 further right.
+    EXPECT_NE(svg.find(R"(<rect class="key m82" x="144" y="40" width="16" height="16")"),
+              std::string::npos);
+    EXPECT_NE(svg.find(R"(<text x="168" y="53">82 ground: 2</text>)"), std::string::npos);
+    // The leading line off the cell grid moves the edges with it: at x 8 the
+    // edges are 24 and -8, ...
+    const std::string shifted = draw({at(82, 8, 0), at(82, 40, 0)});
+    EXPECT_NE(shifted.find(R"(<path class="grid" d="M-8 -16V16M24 -16V16M56 -16V16)"),
+              std::string::npos);
+}
+
 TEST(PreviewDrawTest, WritesTheFileNameAsXmlText) {
     struct title_case {
         std::string name;
@@ -429,6 +461,12 @@ TEST(PreviewDrawTest, WritesTheFileNameAsXmlText) {
         {"cut\xe2\x82", "cut??"},
         {"surrogate\xed\xa0\x80", "surrogate???"},
         {"overlong\xc0\xaf", "overlong??"},
+        {"copyright \xc2\xa9", "copyright \xc2\xa9"},          // the lowest two-byte lead
+        {"overlong three \xe0\x80\xaf", "overlong three ???"}, // below U+0800
+        {"bad second \xe2\x28\xa1", "bad second ?(?"},
+        {"no lead \x80\xa0\x80", "no lead ???"},
+        {"no four-byte lead \xf8\x90\x80\x80", "no four-byte lead ????"},
+        {"four bytes \xf0\x9f\x9a\x97", "four bytes \xf0\x9f\x9a\x97"},
     };
     for (const title_case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -452,6 +490,10 @@ TEST(PreviewDrawTest, DrawsAModelWithoutSolidsAsAnEmptyGroup) {
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_TRUE(shapes[0].points.empty());
     EXPECT_NE(svg.find(">5 nothing: 1<"), std::string::npos);
+    // The scene is the object's position alone: the legend stands two
+    // margins (24 each) from it.
+    EXPECT_NE(svg.find(R"(class="key m5" x="48" y="40" width="16" height="16" fill="none")"),
+              std::string::npos);
 }
 
 } // namespace
