@@ -102,7 +102,8 @@ struct point2 {
 
 // One plane face of a solid's surface: three or four corners, counter-
 // clockwise seen from outside the solid (so the outward normal follows from
-// the right-hand rule). Faces of zero area are left out.
+// the right-hand rule), no corner twice. Faces of zero area (less than 1e-9
+// square units) are left out.
 using face = std::vector<point3>;
 
 // Arcs are divided into equal steps of at most 15 degrees:

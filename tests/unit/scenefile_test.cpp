@@ -747,6 +747,12 @@ TEST(GeometryTest, FacesCloseEachSolidFacingOutwards) {
         for (const face& f : faces) {
             EXPECT_GE(f.size(), 3u);
             EXPECT_LE(f.size(), 4u);
+            // No corner twice: a wall with one end of no height is a triangle.
+            for (std::size_t i = 0; i < f.size(); ++i) {
+                const point3& p = f[i];
+                const point3& q = f[(i + 1) % f.size()];
+                EXPECT_FALSE(p.x == q.x && p.y == q.y && p.z == q.z) << "corner " << i;
+            }
             const face_measure m = measure(f);
             EXPECT_GT(std::sqrt(m.nx * m.nx + m.ny * m.ny + m.nz * m.nz), 0);
             total.nx += m.nx;
@@ -759,6 +765,24 @@ TEST(GeometryTest, FacesCloseEachSolidFacingOutwards) {
         EXPECT_NEAR(total.nz, 0, 1e-9);
         EXPECT_NEAR(total.volume, c.volume, 1e-9);
     }
+}
+
+TEST(GeometryTest, LeavesOutFacesOfNoArea) {
+    // A box a millionth wide and high: its south and north walls have 1e-12
+    // square units, below the least area of 1e-9; top, bottom, west and
+    // east have 1e-6 each.
+    const std::vector<face> faces = faces_of(box(0, 0, 0, 1e-6, 1, 1e-6));
+    ASSERT_EQ(faces.size(), 4u);
+    for (const face& f : faces) {
+        double ys = 0;
+        for (const point3& p : f) {
+            ys += p.y;
+        }
+        // The walls kept span y 0 to 1, so their corners' y add up to 2.
+        EXPECT_EQ(ys, 2);
+    }
+    // A box of no height at all: only its top and bottom are left.
+    EXPECT_EQ(faces_of(box(0, 0, 1, 2, 3, 1)).size(), 2u);
 }
 
 TEST(GeometryTest, SplitsASlopesTopAlongTheSouthWestToNorthEastDiagonal) {
