@@ -133,3 +133,53 @@ write("txt2trk", "out-of-range", track_text(start).replace(b" 0 ", b" 256 ", 1))
 write("txt2trk", "no-terrain", track_text(start).split(b"terrain")[0])
 write("txt2trk", "version-2", b"trk2scene-track 2\n")
 write("txt2trk", "empty", b"")
+
+
+# Scene files for fuzz_scene: the lighting header, a library and object lines.
+os.makedirs(os.path.join(root, "fuzz", "corpus", "scene"), exist_ok=True)
+header = (b"ambient 0.5\nheadlight 0.3\ndirectional 0.5\nlightdir -1.0 0.4 0.6\n"
+          b"background 140 180 210\nclfactors 1.0 1.0 1.0\n")
+lead = b"118 -2.050 -1.500 52.000 0 0 0.000 1 0\n"
+
+
+def scene(library, *lines, line_end=b"\n"):
+    text = header + library + b"objects %d\n" % (len(lines) + 1) + lead + b"".join(lines)
+    return text.replace(b"\r\n", b"\n").replace(b"\n", line_end)
+
+
+some_objects = [
+    b"8 -2.000 -1.500 20.000 0 0 0.000 1 0\n",
+    b"10 -2.000 -1.500 -12.000 0 0 3.142 1 0\n",
+    b"11 -2.000 30.500 20.000 0 0 1.571 1 0\n",
+    b"17 -2.000 62.500 20.000 0 0 4.712 1 0\n",
+    b"76 12.080 -33.500 20.000 0 0 6.283 1 0\n",
+    b"99 -2.000 334.500 -76.000 0 0 1.571 1 0\n",
+    b"133 9.250 334.500 -76.000 0 0 1.571 3 0\n",
+    b"42 0 0 0 0 0 0.785 1 0\n",
+]
+write("scene", "full-library", scene(mdls4zu, *some_objects))
+write("scene", "full-library-crlf", scene(mdls4zu, *some_objects, line_end=b"\r\n"))
+write("scene", "joined-count-line",
+      scene(b"models 1\nmodel 118 plate\ncolour 1 2 3\nbox -1 -1 -1 1 1 0\nend", line_end=b"\r\n"))
+write("scene", "every-shape",
+      scene(b"# shapes\n\nmodels 2\nmodel 118 plate\ncolour 1 2 3\nbox 1 1 1 -1 -1 -1\n"
+            b"slope -16 -16 16 16 -2 0 14.08 14.08 14.08\nend\nmodel 11 bend\ncolour 0 0 0\n"
+            b"arc 16 -16 10 22 90 180 0 0.5\narc 0 0 0 5 -360 0 1 0\n"
+            b"colour 255 255 255\narc 0 0 3 3 10 10 0 0\nend\n",
+            b"11 0 0 0 0 0 0 1 0\n", b"77 1e2 -1e2 5e-1 0 0 -3.5 1 0\n"))
+write("scene", "foreign-library", scene(b"Another viewer\nmodel 10 x\ncube 1 2 3\n",
+                                        *some_objects))
+write("scene", "no-library", scene(b""))
+for name, library in [
+    ("bad-box", b"models 1\nmodel 118 a\ncolour 1 2 3\nbox 1 2 3 4 5\nend\n"),
+    ("bad-count", b"models 2\nmodel 118 a\nend\n"),
+    ("bad-no-end", b"models 1\nmodel 118 a\ncolour 1 2 3\n"),
+    ("bad-twice", b"models 2\nmodel 118 a\nend\nmodel 118 b\nend\n"),
+    ("bad-colour", b"models 1\nmodel 118 a\ncolour 1 2 256\nend\n"),
+    ("bad-no-colour", b"models 1\nmodel 118 a\narc 0 0 1 2 0 90 0 1\nend\n"),
+    ("bad-arc", b"models 1\nmodel 118 a\ncolour 1 2 3\narc 0 0 2 1 0 400 0 1\nend\n"),
+    ("bad-slope", b"models 1\nmodel 118 a\ncolour 1 2 3\nslope 0 0 1 1 5 0 0 0 0\nend\n"),
+]:
+    write("scene", name, scene(library))
+write("scene", "bad-header", b"ambient 0.5\nobjects 1\n" + lead)
+write("scene", "bad-object-line", scene(b"models 0\n", b"10 x\n"))
