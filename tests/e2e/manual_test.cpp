@@ -137,53 +137,119 @@ TEST(Manual, EveryConverterMessageIsPrinted) {
     expect_all_seen(listed, seen);
 }
 
-TEST(Manual, EveryPreviewMessageIsPrinted) {
-    const std::string scene = "models 0\r\nobjects 1\r\n118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n";
+// The programs that read a scene file (scene2svg, scene2gltf) share its
+// reader and the model library parser, so they share these cases; `program`
+// is the binary, `usage` its second usage line and `page` its manual page.
+void expect_scene_messages_printed(const std::string& program, const std::string& usage,
+                                   const std::string& page) {
+    // Lines 1 to 6; the library starts on line 7.
+    const std::string header = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
+                               "lightdir -1.0 0.4 0.6\r\nbackground 140 180 210\r\n"
+                               "clfactors 1.0 1.0 1.0\r\n";
+    const std::string plate = "models 1\r\nmodel 118 plate\r\ncolour 1 2 3\r\n"
+                              "box -16 -16 -1 16 16 0\r\nend\r\n";
+    const std::string lead = "objects 1\r\n118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n";
+    const std::string scene = header + plate + lead;
+    // A library of one block of model 118 whose lines from line 9 on are `body`.
+    auto block = [&](const std::string& body) {
+        return header + "models 1\r\nmodel 118 a\r\n" + body + "end\r\n" + lead;
+    };
     struct message_case {
         const char* name;
         std::string scene; // s.scene
         std::vector<std::string> args;
+        int status;
         std::string output;
     };
-    const std::vector<std::string> normal = {"s.scene", "p.svg"};
+    const std::vector<std::string> normal = {"s.scene", "out"};
     const std::vector<message_case> cases = {
         {"no argument",
          scene,
          {},
-         "Wrong number of parameters\r\nExample: " SCENE2SVG_BIN " scene-file preview.svg\r\n"},
-        {"a missing scene", scene, {"none.scene", "p.svg"}, "Could not open 'none.scene'\r\n"},
-        {"a directory as the scene", scene, {"d", "p.svg"}, "Could not read 'd'\r\n"},
-        {"a full disk", scene, {"s.scene", "/dev/full"}, "Could not write '/dev/full'\r\n"},
-        {"no final line end", "objects 0", normal,
+         1,
+         "Wrong number of parameters\r\nExample: " + program + " " + usage + "\r\n"},
+        {"a missing scene", scene, {"none.scene", "out"}, 1, "Could not open 'none.scene'\r\n"},
+        {"a directory as the scene", scene, {"d", "out"}, 1, "Could not read 'd'\r\n"},
+        {"a full disk", scene, {"s.scene", "/dev/full"}, 1, "Could not write '/dev/full'\r\n"},
+        {"a foreign library", header + "cube 1 2 3\r\n" + lead, normal, 0,
+         "Note: the model library in 's.scene' is not ours; every object is shown as a "
+         "placeholder\r\n"},
+        {"one object line too many", header + "models 0\r\n" + lead + "42 0 0 0 0 0 0 1 0\r\n",
+         normal, 1,
+         "File 's.scene', line 8: 'objects 1' must be followed by as many object "
+         "lines, found 2\r\n"},
+        {"models the library lacks",
+         header + "models 0\r\nobjects 2\r\n118 0 0 0 0 0 0 1 0\r\n42 0 0 0 0 0 0 1 0\r\n", normal,
+         0,
+         "Note: 's.scene' uses models its library does not define, shown as placeholders: 42, "
+         "118\r\n"},
+        {"no final line end", "objects 0", normal, 1,
          "File 's.scene': line end expected at the end of the file\r\n"},
-        {"no count line", "models 0\n", normal,
+        {"no count line", "models 0\n", normal, 1,
          "File 's.scene': count line 'objects N' expected, followed by N object lines\r\n"},
-        {"one object line short", "models 0\nobjects 2\n1 0 0 0 0 0 0 1 0\n", normal,
-         "File 's.scene', line 2: 'objects 2' must be followed by as many object lines, found "
-         "1\r\n"},
-        {"eight fields", "objects 1\n1 0 0 0 0 0 1 0\n", normal,
-         "File 's.scene', line 2: object line 'model z x y 0 0 angle kind 0' expected, found "
+        {"no lighting header", "models 0\r\n" + lead, normal, 1,
+         "File 's.scene', line 1: 'ambient A' expected, found 'models 0'\r\n"},
+        {"eight fields", header + "objects 1\n1 0 0 0 0 0 1 0\n", normal, 1,
+         "File 's.scene', line 8: object line 'model z x y 0 0 angle kind 0' expected, found "
          "'1 0 0 0 0 0 1 0'\r\n"},
+        {"models without a number", header + "models x\r\n" + lead, normal, 1,
+         "File 's.scene', line 7: 'models N' expected, found 'models x'\r\n"},
+        {"one block too few", header + "models 2\r\nmodel 118 a\r\nend\r\n" + lead, normal, 1,
+         "File 's.scene', line 7: 'models 2' but 1 model block follows\r\n"},
+        {"one block too many",
+         header + "models 1\r\nmodel 118 a\r\nend\r\nmodel 8 b\r\nend\r\n" + lead, normal, 1,
+         "File 's.scene', line 7: 'models 1' but 2 model blocks follow\r\n"},
+        {"no block", header + "models 1\r\nmodle 118 a\r\nend\r\n" + lead, normal, 1,
+         "File 's.scene', line 8: 'model NUMBER NAME' expected, found 'modle 118 a'\r\n"},
+        {"a model twice",
+         header + "models 2\r\nmodel 118 a\r\nend\r\nmodel 118 b\r\nend\r\n" + lead, normal, 1,
+         "File 's.scene', line 10: model 118 is defined twice\r\n"},
+        {"no end", header + "models 1\r\nmodel 118 a\r\ncolour 1 2 3\r\n" + lead, normal, 1,
+         "File 's.scene', line 8: model 118 has no 'end'\r\n"},
+        {"an unknown line", block("cube 1\r\n"), normal, 1,
+         "File 's.scene', line 9: 'colour', 'box', 'slope', 'arc' or 'end' expected, found "
+         "'cube 1'\r\n"},
+        {"two colour numbers", block("colour 1 2\r\n"), normal, 1,
+         "File 's.scene', line 9: colour needs 3 whole numbers\r\n"},
+        {"a colour of 256", block("colour 1 2 256\r\n"), normal, 1,
+         "File 's.scene', line 9: colour needs numbers from 0 to 255\r\n"},
+        {"a shape before the colour", block("box 0 0 0 1 1 1\r\n"), normal, 1,
+         "File 's.scene', line 9: box before the model's first colour\r\n"},
+        {"a box of five numbers", block("colour 1 2 3\r\nbox 1 2 3 4 5\r\n"), normal, 1,
+         "File 's.scene', line 10: box needs 6 numbers\r\n"},
+        {"a slope turned inside out", block("colour 1 2 3\r\nslope 1 0 0 1 0 0 0 0 0\r\n"), normal,
+         1, "File 's.scene', line 10: slope needs x0 <= x1 and y0 <= y1\r\n"},
+        {"a slope corner below its base", block("colour 1 2 3\r\nslope 0 0 1 1 5 0 0 0 0\r\n"),
+         normal, 1, "File 's.scene', line 10: slope needs its four corners at or above zb\r\n"},
+        {"an arc with r0 above r1", block("colour 1 2 3\r\narc 0 0 2 1 0 90 0 1\r\n"), normal, 1,
+         "File 's.scene', line 10: arc needs 0 <= r0 <= r1\r\n"},
+        {"an arc of 400 degrees", block("colour 1 2 3\r\narc 0 0 1 2 0 400 0 1\r\n"), normal, 1,
+         "File 's.scene', line 10: arc needs a1 - a0 between -360 and 360 degrees\r\n"},
     };
-    const std::vector<listed_message> listed =
-        testsupport::manual_messages(testsupport::source_dir() + "/docs/man/scene2svg.1.in");
+    const std::vector<listed_message> listed = testsupport::manual_messages(page);
     std::vector<bool> seen(listed.size(), false);
     for (const message_case& c : cases) {
         SCOPED_TRACE(c.name);
         scratch_dir dir;
         write_file(dir / "s.scene", c.scene);
         fs::create_directories(dir / "d");
-        std::vector<std::string> argv{SCENE2SVG_BIN};
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const testsupport::run_result r = testsupport::run_program(argv, dir.path());
         EXPECT_EQ(r.output, c.output);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(fs::exists(dir / "out"), c.status == 0) << "an output file only on success";
         for (const std::string& line : testsupport::output_lines(r.output)) {
             EXPECT_GE(testsupport::find_message(listed, line), 0) << "not listed: " << line;
         }
         mark(listed, r.output, seen);
     }
     expect_all_seen(listed, seen);
+}
+
+TEST(Manual, EveryPreviewMessageIsPrinted) {
+    expect_scene_messages_printed(SCENE2SVG_BIN, "scene-file preview.svg",
+                                  testsupport::source_dir() + "/docs/man/scene2svg.1.in");
 }
 
 } // namespace

@@ -140,9 +140,9 @@ TEST_F(PreviewSamples, DrawsOneShapePerObjectLine) {
         const std::map<int, int> lines = models_in_scene(read_file(path(s, ".scene")));
         EXPECT_EQ(total(lines), s.objects);
         EXPECT_EQ(shapes_in_svg(svg), lines);
-        EXPECT_NE(svg.find(">" + std::string(s.track) + ".scene: " + std::to_string(s.objects) +
-                           " objects, "),
-                  std::string::npos);
+        const std::string title =
+            std::string(">") + s.track + ".scene: " + std::to_string(s.objects) + " objects, ";
+        EXPECT_NE(svg.find(title), std::string::npos);
     }
 }
 
@@ -289,9 +289,9 @@ TEST_F(PreviewSamples, ShowsPlaceholdersForALibraryThatIsNotOurs) {
         for (const std::vector<std::string>& g : groups) {
             EXPECT_EQ(g, std::vector<std::string>{"-16,-16 16,-16 16,16 -16,16"});
         }
-        EXPECT_NE(
-            svg.find(">" + std::to_string(model) + " placeholder: " + std::to_string(count) + "<"),
-            std::string::npos);
+        std::string legend = ">";
+        legend += std::to_string(model) + " placeholder: " + std::to_string(count) + "<";
+        EXPECT_NE(svg.find(legend), std::string::npos);
     }
     const std::optional<std::string> xmllint = on_path("xmllint");
     if (!xmllint) {
