@@ -6,7 +6,25 @@
 
 namespace gltf {
 
-void add_face(const scenefile::face& corners, primitive_mesh& mesh) {
+namespace {
+
+bool same_point(const scenefile::point3& a, const scenefile::point3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+void add_face(const scenefile::face& face, primitive_mesh& mesh) {
+    scenefile::face corners;
+    corners.reserve(face.size());
+    for (const scenefile::point3& p : face) {
+        if (corners.empty() || !same_point(corners.back(), p)) {
+            corners.push_back(p);
+        }
+    }
+    while (corners.size() > 1 && same_point(corners.back(), corners.front())) {
+        corners.pop_back();
+    }
     const std::size_t n = corners.size();
     if (n < 3) {
         return;

@@ -25,10 +25,12 @@ struct primitive_mesh {
     std::size_t vertex_count() const { return positions.size() / 3; }
 };
 
-// Adds one plane face (three or more corners in scene axes, counter-clockwise
-// seen from outside) to `mesh`. Its normal is the polygon's (Newell's
-// method), mapped to glTF axes and scaled to unit length; a face whose normal
-// has no length (all corners on one line) adds nothing.
+// Adds one plane, convex face (three or more corners in scene axes, counter-
+// clockwise seen from outside) to `mesh`. A corner equal to the one before it
+// (the last one counting as before the first) is left out, so that no
+// triangle of the fan has two equal corners. The face's normal is the
+// polygon's (Newell's method), mapped to glTF axes and scaled to unit length;
+// a face whose normal has no length (all corners on one line) adds nothing.
 void add_face(const scenefile::face& corners, primitive_mesh& mesh);
 
 // The primitives of `m`, one per colour; colours whose solids have no face of
