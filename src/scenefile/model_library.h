@@ -35,6 +35,10 @@ struct slope_shape { // "slope x0 y0 x1 y1 zb zsw zse znw zne"
 struct arc_shape { // "arc cx cy r0 r1 a0 a1 z0 z1", angles in degrees
     double cx, cy, r0, r1, a0, a1, z0, z1;
 };
+// The parser refuses a slope with x0 > x1 or y0 > y1 or a corner below zb,
+// and an arc with r0 < 0, r0 > r1 or more than 360 degrees between a0 and
+// a1. The geometry below takes a box's corners, an arc's angles and an
+// arc's heights in either order: a1 < a0 is the same arc as a0 < a1.
 
 struct solid {
     colour col;
@@ -63,9 +67,9 @@ struct model_library {
 model_library parse_library(std::string_view text, const std::string& scene_name, int first_line);
 
 // The stand-in for a model number the library does not define (or for every
-// model number when the library is not ours): a flat tile of one cell
-// (32 by 32 scene units, centred on the origin) in a colour that depends on
-// the number only.
+// model number when the library is not ours), named "placeholder": a flat
+// tile of one cell (a box of 32 by 32 scene units centred on the origin, from
+// z 0 to 1) in a colour that depends on the number only.
 model placeholder(int number);
 
 // The model that shows objects of model number `number`: the library's, or
@@ -109,15 +113,26 @@ int arc_steps(const arc_shape& arc);
 //          and the top as two triangles split along the south-west to
 //          north-east diagonal.
 //   arc:   per step a top and a bottom quadrilateral, an outer and an inner
-//          wall, and the two end caps; the corners lie exactly on the circles
-//          of radius r0 and r1 at a0 + k * (a1 - a0) / steps.
+//          wall, and the two end caps (none for a whole turn); the corners
+//          lie exactly on the circles of radius r0 and r1 at the angles
+//          lo + k * (hi - lo) / steps, k = 0 .. steps, lo and hi the smaller
+//          and the larger of a0 and a1 (exact cosines and sines at multiples
+//          of 90 degrees). With r0 = 0 the inner wall has no area and each
+//          step's top and bottom are triangles.
 std::vector<face> faces_of(const solid& s);
 
 // The outline of a solid seen from above, counter-clockwise, in the model's
-// frame: a rectangle for box and slope; for an arc the outer circle's points
-// from a0 to a1, then the inner circle's from a1 back to a0 (one point, the
-// centre, when r0 is 0), with the same points as faces_of.
+// frame: a rectangle for box and slope, from its south-west corner (sw, se,
+// ne, nw); for an arc the outer circle's points from lo to hi, then the
+// inner circle's from hi back to lo (one point, the centre, when r0 is 0),
+// with the same points as faces_of.
 std::vector<point2> footprint(const solid& s);
+
+// A point of the model's frame placed in the scene by the object: turned
+// counter-clockwise (seen from above) by the object's angle about the
+// origin, then moved by (x, y, z).
+point2 placed(point2 p, const scene_object& o);
+point3 placed(point3 p, const scene_object& o);
 
 // The lowest and highest z of a solid.
 double bottom_of(const solid& s);

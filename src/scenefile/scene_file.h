@@ -47,7 +47,7 @@ struct scene {
     // line is joined to the library's last line, that line's text in front of
     // "objects" is the library's last line (without a line end).
     std::string library;
-    int library_line = 0; // line number of the library's first line in the file
+    int library_line = 0;              // line number of the library's first line in the file
     std::vector<scene_object> objects; // in file order; the first is the leading line
 };
 
