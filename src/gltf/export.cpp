@@ -74,6 +74,9 @@ class mesh_writer {
         vertices.buffer = 0;
         vertices.byteOffset = 0;
         vertices.byteLength = index_offset;
+        // Several accessors share the view, so it states its stride: one
+        // vector of three floats.
+        vertices.byteStride = 3 * sizeof(float);
         vertices.target = array_buffer;
         doc_.bufferViews.push_back(vertices);
 
