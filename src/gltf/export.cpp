@@ -2,12 +2,17 @@
 
 #include "gltf/frame.h"
 #include "gltf/mesh.h"
+#include "platform/failure.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <sstream>
 
 namespace gltf {
 
@@ -15,169 +20,306 @@ namespace {
 
 constexpr int array_buffer = 34962;         // vertex data
 constexpr int element_array_buffer = 34963; // index data
+constexpr int component_float = 5126;
+constexpr int component_unsigned_short = 5123;
+constexpr int component_unsigned_int = 5125;
+constexpr int mode_triangles = 4;
 
-void append_bytes(std::vector<unsigned char>& out, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), bytes, bytes + size);
+using json_writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void append_bytes(std::string& out, const void* data, std::size_t size) {
+    out.append(static_cast<const char*>(data), size);
 }
 
-void pad_to_4(std::vector<unsigned char>& out) {
+void pad(std::string& out, char with) {
     while (out.size() % 4 != 0) {
-        out.push_back(0);
+        out.push_back(with);
     }
 }
 
-tinygltf::Value number_array(const double (&values)[3]) {
-    return tinygltf::Value(tinygltf::Value::Array{
-        tinygltf::Value(values[0]), tinygltf::Value(values[1]), tinygltf::Value(values[2])});
+// Whole numbers as integers ("140", not "140.0"), the others with the
+// shortest decimals that read back as the same double. Every number here is
+// finite: the scene file's numbers are bounded, and so is what follows from
+// them.
+void number(json_writer& w, double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+        w.Int64(static_cast<std::int64_t>(v));
+    } else {
+        w.Double(v);
+    }
 }
 
-// Builds the meshes, materials, accessors and the one buffer.
-class mesh_writer {
-  public:
-    explicit mesh_writer(tinygltf::Model& doc) : doc_(doc) {}
+template <std::size_t N> void numbers(json_writer& w, const std::array<double, N>& values) {
+    w.StartArray();
+    for (double v : values) {
+        number(w, v);
+    }
+    w.EndArray();
+}
 
+void numbers(json_writer& w, const double (&values)[3]) {
+    numbers(w, std::array<double, 3>{values[0], values[1], values[2]});
+}
+
+void key(json_writer& w, std::string_view k) {
+    w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()));
+}
+
+void text(json_writer& w, std::string_view t) {
+    w.String(t.data(), static_cast<rapidjson::SizeType>(t.size()));
+}
+
+struct accessor {
+    int view = 0;
+    std::size_t offset = 0; // within the view
+    std::size_t count = 0;
+    int component = 0;
+    bool vec3 = false;
+    bool bounds = false;
+    float min[3] = {};
+    float max[3] = {};
+};
+
+struct primitive_ref {
+    int position = 0;
+    int normal = 0;
+    int indices = 0;
+    int material = 0;
+};
+
+struct mesh_ref {
+    std::string name;
+    std::vector<primitive_ref> primitives;
+};
+
+// The meshes, materials and accessors of a scene, and the bytes of its
+// buffer, gathered before the JSON is written.
+class mesh_store {
+  public:
     // The index of the new mesh, or -1 when the model has no faces.
-    int add_mesh(const scenefile::model& m) {
-        std::vector<primitive_mesh> primitives = mesh_of(m);
+    int add_mesh(const scenefile::model& m, const std::string& name) {
+        const std::vector<primitive_mesh> primitives = mesh_of(m);
         if (primitives.empty()) {
             return -1;
         }
-        tinygltf::Mesh mesh;
-        mesh.name = printable(std::to_string(m.number) + " " + m.name);
+        mesh_ref mesh;
+        mesh.name = name;
         for (const primitive_mesh& p : primitives) {
-            tinygltf::Primitive prim;
-            prim.mode = TINYGLTF_MODE_TRIANGLES;
-            prim.material = material_for(p.col);
-            prim.attributes["POSITION"] = add_positions(p.positions);
-            prim.attributes["NORMAL"] = add_vectors(p.normals, false);
-            prim.indices = add_indices(p.indices, p.vertex_count());
-            mesh.primitives.push_back(std::move(prim));
+            primitive_ref ref;
+            ref.material = material_for(p.col);
+            ref.position = add_vectors(p.positions, true);
+            ref.normal = add_vectors(p.normals, false);
+            ref.indices = add_indices(p.indices, p.vertex_count());
+            mesh.primitives.push_back(ref);
         }
-        doc_.meshes.push_back(std::move(mesh));
-        return static_cast<int>(doc_.meshes.size()) - 1;
+        meshes.push_back(std::move(mesh));
+        return static_cast<int>(meshes.size()) - 1;
     }
 
-    // Puts the vertex data and then the index data into the one buffer and
-    // makes their two buffer views.
-    void finish() {
-        if (vertex_bytes_.empty()) {
-            return;
-        }
-        tinygltf::Buffer buffer;
-        buffer.data = std::move(vertex_bytes_);
-        const std::size_t index_offset = buffer.data.size(); // floats: a multiple of 4
-        buffer.data.insert(buffer.data.end(), index_bytes_.begin(), index_bytes_.end());
-        doc_.buffers.push_back(std::move(buffer));
-
-        tinygltf::BufferView vertices;
-        vertices.buffer = 0;
-        vertices.byteOffset = 0;
-        vertices.byteLength = index_offset;
-        // Several accessors share the view, so it states its stride: one
-        // vector of three floats.
-        vertices.byteStride = 3 * sizeof(float);
-        vertices.target = array_buffer;
-        doc_.bufferViews.push_back(vertices);
-
-        tinygltf::BufferView indices;
-        indices.buffer = 0;
-        indices.byteOffset = index_offset;
-        indices.byteLength = index_bytes_.size();
-        indices.target = element_array_buffer;
-        doc_.bufferViews.push_back(indices);
-    }
+    std::vector<mesh_ref> meshes;
+    std::vector<scenefile::colour> materials;
+    std::vector<accessor> accessors;
+    std::string vertex_bytes;
+    std::string index_bytes;
 
   private:
     int material_for(const scenefile::colour& c) {
         const int key = (c.r << 16) | (c.g << 8) | c.b;
-        const auto found = materials_.find(key);
-        if (found != materials_.end()) {
-            return found->second;
+        const auto [it, added] = material_index_.emplace(key, static_cast<int>(materials.size()));
+        if (added) {
+            materials.push_back(c);
         }
-        tinygltf::Material mat;
-        mat.name =
-            "colour " + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
-        mat.pbrMetallicRoughness.baseColorFactor = {srgb_to_linear(c.r), srgb_to_linear(c.g),
-                                                    srgb_to_linear(c.b), 1.0};
-        mat.pbrMetallicRoughness.metallicFactor = 0.0;
-        mat.pbrMetallicRoughness.roughnessFactor = 1.0;
-        doc_.materials.push_back(std::move(mat));
-        const int index = static_cast<int>(doc_.materials.size()) - 1;
-        materials_.emplace(key, index);
-        return index;
+        return it->second;
     }
 
     int add_vectors(const std::vector<float>& values, bool with_bounds) {
-        tinygltf::Accessor acc;
-        acc.bufferView = 0;
-        acc.byteOffset = vertex_bytes_.size();
-        acc.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-        acc.type = TINYGLTF_TYPE_VEC3;
+        accessor acc;
+        acc.view = 0;
+        acc.offset = vertex_bytes.size();
         acc.count = values.size() / 3;
+        acc.component = component_float;
+        acc.vec3 = true;
+        acc.bounds = with_bounds;
         if (with_bounds) {
-            acc.minValues.assign(3, 0.0);
-            acc.maxValues.assign(3, 0.0);
             for (int k = 0; k < 3; ++k) {
-                float lo = values[k];
-                float hi = values[k];
+                acc.min[k] = values[k];
+                acc.max[k] = values[k];
                 for (std::size_t i = k; i < values.size(); i += 3) {
-                    lo = std::min(lo, values[i]);
-                    hi = std::max(hi, values[i]);
+                    acc.min[k] = std::min(acc.min[k], values[i]);
+                    acc.max[k] = std::max(acc.max[k], values[i]);
                 }
-                acc.minValues[k] = lo;
-                acc.maxValues[k] = hi;
             }
         }
-        append_bytes(vertex_bytes_, values.data(), values.size() * sizeof(float));
-        doc_.accessors.push_back(std::move(acc));
-        return static_cast<int>(doc_.accessors.size()) - 1;
+        append_bytes(vertex_bytes, values.data(), values.size() * sizeof(float));
+        accessors.push_back(acc);
+        return static_cast<int>(accessors.size()) - 1;
     }
-
-    int add_positions(const std::vector<float>& values) { return add_vectors(values, true); }
 
     int add_indices(const std::vector<std::uint32_t>& indices, std::size_t vertex_count) {
-        tinygltf::Accessor acc;
-        acc.bufferView = 1;
-        acc.byteOffset = index_bytes_.size();
-        acc.type = TINYGLTF_TYPE_SCALAR;
+        accessor acc;
+        acc.view = 1;
+        acc.offset = index_bytes.size();
         acc.count = indices.size();
         if (vertex_count <= 65535) {
-            acc.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+            acc.component = component_unsigned_short;
             for (std::uint32_t i : indices) {
                 const auto v = static_cast<std::uint16_t>(i);
-                append_bytes(index_bytes_, &v, sizeof v);
+                append_bytes(index_bytes, &v, sizeof v);
             }
         } else {
-            acc.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
-            append_bytes(index_bytes_, indices.data(), indices.size() * sizeof(std::uint32_t));
+            acc.component = component_unsigned_int;
+            append_bytes(index_bytes, indices.data(), indices.size() * sizeof(std::uint32_t));
         }
-        pad_to_4(index_bytes_);
-        doc_.accessors.push_back(std::move(acc));
-        return static_cast<int>(doc_.accessors.size()) - 1;
+        pad(index_bytes, '\0');
+        accessors.push_back(acc);
+        return static_cast<int>(accessors.size()) - 1;
     }
 
-    tinygltf::Model& doc_;
-    std::map<int, int> materials_; // packed colour -> material index
-    std::vector<unsigned char> vertex_bytes_;
-    std::vector<unsigned char> index_bytes_;
+    std::map<int, int> material_index_; // packed colour -> material
 };
 
-tinygltf::Value header_extras(const scenefile::lighting& light) {
-    tinygltf::Value::Object o;
-    o["ambient"] = tinygltf::Value(light.ambient);
-    o["headlight"] = tinygltf::Value(light.headlight);
-    o["directional"] = tinygltf::Value(light.directional);
-    o["lightdir"] = number_array(light.lightdir);
-    o["background"] = number_array(light.background);
-    o["clfactors"] = number_array(light.clfactors);
-    return tinygltf::Value(std::move(o));
+void write_header_extras(json_writer& w, const scenefile::lighting& light) {
+    w.StartObject();
+    key(w, "ambient");
+    number(w, light.ambient);
+    key(w, "headlight");
+    number(w, light.headlight);
+    key(w, "directional");
+    number(w, light.directional);
+    key(w, "lightdir");
+    numbers(w, light.lightdir);
+    key(w, "background");
+    numbers(w, light.background);
+    key(w, "clfactors");
+    numbers(w, light.clfactors);
+    w.EndObject();
+}
+
+void write_meshes(json_writer& w, const mesh_store& store) {
+    key(w, "meshes");
+    w.StartArray();
+    for (const mesh_ref& m : store.meshes) {
+        w.StartObject();
+        key(w, "name");
+        text(w, m.name);
+        key(w, "primitives");
+        w.StartArray();
+        for (const primitive_ref& p : m.primitives) {
+            w.StartObject();
+            key(w, "attributes");
+            w.StartObject();
+            key(w, "POSITION");
+            w.Int(p.position);
+            key(w, "NORMAL");
+            w.Int(p.normal);
+            w.EndObject();
+            key(w, "indices");
+            w.Int(p.indices);
+            key(w, "material");
+            w.Int(p.material);
+            key(w, "mode");
+            w.Int(mode_triangles);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+
+    key(w, "materials");
+    w.StartArray();
+    for (const scenefile::colour& c : store.materials) {
+        w.StartObject();
+        key(w, "name");
+        text(w, "colour " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+                    std::to_string(c.b));
+        key(w, "pbrMetallicRoughness");
+        w.StartObject();
+        key(w, "baseColorFactor");
+        numbers(w, std::array<double, 4>{srgb_to_linear(c.r), srgb_to_linear(c.g),
+                                         srgb_to_linear(c.b), 1.0});
+        key(w, "metallicFactor");
+        w.Int(0);
+        key(w, "roughnessFactor");
+        w.Int(1);
+        w.EndObject();
+        w.EndObject();
+    }
+    w.EndArray();
+
+    key(w, "accessors");
+    w.StartArray();
+    for (const accessor& a : store.accessors) {
+        w.StartObject();
+        key(w, "bufferView");
+        w.Int(a.view);
+        key(w, "byteOffset");
+        w.Uint64(a.offset);
+        key(w, "componentType");
+        w.Int(a.component);
+        key(w, "count");
+        w.Uint64(a.count);
+        key(w, "type");
+        text(w, a.vec3 ? "VEC3" : "SCALAR");
+        if (a.bounds) {
+            key(w, "min");
+            numbers(w, std::array<double, 3>{a.min[0], a.min[1], a.min[2]});
+            key(w, "max");
+            numbers(w, std::array<double, 3>{a.max[0], a.max[1], a.max[2]});
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+
+    const std::size_t index_offset = store.vertex_bytes.size(); // floats: a multiple of 4
+    key(w, "bufferViews");
+    w.StartArray();
+    w.StartObject();
+    key(w, "buffer");
+    w.Int(0);
+    key(w, "byteOffset");
+    w.Int(0);
+    key(w, "byteLength");
+    w.Uint64(store.vertex_bytes.size());
+    // Several accessors share the view, so it states its stride: one vector
+    // of three floats.
+    key(w, "byteStride");
+    w.Int(3 * static_cast<int>(sizeof(float)));
+    key(w, "target");
+    w.Int(array_buffer);
+    w.EndObject();
+    w.StartObject();
+    key(w, "buffer");
+    w.Int(0);
+    key(w, "byteOffset");
+    w.Uint64(index_offset);
+    key(w, "byteLength");
+    w.Uint64(store.index_bytes.size());
+    key(w, "target");
+    w.Int(element_array_buffer);
+    w.EndObject();
+    w.EndArray();
+
+    key(w, "buffers");
+    w.StartArray();
+    w.StartObject();
+    key(w, "byteLength");
+    w.Uint64(store.vertex_bytes.size() + store.index_bytes.size());
+    w.EndObject();
+    w.EndArray();
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
+    append_bytes(out, b, 4);
 }
 
 } // namespace
 
-std::string printable(std::string_view text) {
-    std::string out(text);
+std::string printable(std::string_view t) {
+    std::string out(t);
     for (char& c : out) {
         if (c < ' ' || c > '~') {
             c = '?';
@@ -186,75 +328,151 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-tinygltf::Model build_document(const scenefile::scene& s, const scenefile::model_library& library,
-                               std::string_view title) {
-    tinygltf::Model doc;
-    doc.asset.version = "2.0";
-    doc.asset.generator = "scene2gltf (trk2scene)";
-
+std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
+                      std::string_view title) {
     // The models in use, in ascending number, each with its mesh.
     struct used_model {
-        std::string name;
+        std::string name; // "<number> <name>, line "
         int mesh = -1;
     };
     std::map<int, used_model> used;
     for (const scenefile::scene_object& o : s.objects) {
         used.emplace(o.model, used_model{});
     }
-    mesh_writer meshes(doc);
+    mesh_store store;
     for (auto& [number, u] : used) {
         const scenefile::model m = scenefile::model_for(library, number);
-        u.name = printable(std::to_string(number) + " " + m.name);
-        u.mesh = meshes.add_mesh(m);
+        const std::string name = printable(std::to_string(number) + " " + m.name);
+        u.mesh = store.add_mesh(m, name);
+        u.name = name + ", line ";
     }
-    meshes.finish();
 
-    tinygltf::Scene scene;
-    scene.name = printable(title);
-    scene.extras = header_extras(s.light);
-    doc.nodes.reserve(s.objects.size() + 1);
-    scene.nodes.reserve(s.objects.size() + 1);
+    rapidjson::StringBuffer buffer;
+    buffer.Reserve(256 + 96 * s.objects.size() + 128 * store.accessors.size());
+    json_writer w(buffer);
+    bool complete = true;
+    w.StartObject();
+    key(w, "asset");
+    w.StartObject();
+    key(w, "version");
+    text(w, "2.0");
+    key(w, "generator");
+    text(w, "scene2gltf (trk2scene)");
+    w.EndObject();
+
+    key(w, "extensionsUsed");
+    w.StartArray();
+    text(w, "KHR_lights_punctual");
+    w.EndArray();
+    key(w, "extensions");
+    w.StartObject();
+    key(w, "KHR_lights_punctual");
+    w.StartObject();
+    key(w, "lights");
+    w.StartArray();
+    w.StartObject();
+    key(w, "name");
+    text(w, "directional");
+    key(w, "type");
+    text(w, "directional");
+    key(w, "color");
+    numbers(w, std::array<double, 3>{1, 1, 1});
+    key(w, "intensity");
+    number(w, std::max(0.0, s.light.directional));
+    w.EndObject();
+    w.EndArray();
+    w.EndObject();
+    w.EndObject();
+
+    const std::size_t light_node = s.objects.size();
+    key(w, "scene");
+    w.Int(0);
+    key(w, "scenes");
+    w.StartArray();
+    w.StartObject();
+    key(w, "name");
+    text(w, printable(title));
+    key(w, "nodes");
+    w.StartArray();
+    for (std::size_t i = 0; i <= light_node; ++i) {
+        w.Uint64(i);
+    }
+    w.EndArray();
+    key(w, "extras");
+    write_header_extras(w, s.light);
+    w.EndObject();
+    w.EndArray();
+
+    key(w, "nodes");
+    w.StartArray();
+    std::string name;
     for (const scenefile::scene_object& o : s.objects) {
-        const used_model& u = used.at(o.model);
-        tinygltf::Node node;
-        node.name = u.name + ", line " + std::to_string(o.line);
-        node.mesh = u.mesh;
-        const vec3 t = to_gltf(o.x, o.y, o.z);
-        node.translation.assign(t.begin(), t.end());
-        if (o.angle != 0) {
-            const quaternion q = turn_about_vertical(o.angle);
-            node.rotation.assign(q.begin(), q.end());
+        const used_model& u = used.find(o.model)->second;
+        w.StartObject();
+        key(w, "name");
+        name = u.name;
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, o.line).ptr;
+        name.append(digits, end);
+        text(w, name);
+        if (u.mesh >= 0) {
+            key(w, "mesh");
+            w.Int(u.mesh);
         }
-        node.extras = tinygltf::Value(tinygltf::Value::Object{{"kind", tinygltf::Value(o.kind)}});
-        scene.nodes.push_back(static_cast<int>(doc.nodes.size()));
-        doc.nodes.push_back(std::move(node));
+        key(w, "translation");
+        numbers(w, to_gltf(o.x, o.y, o.z));
+        if (o.angle != 0) {
+            key(w, "rotation");
+            numbers(w, turn_about_vertical(o.angle));
+        }
+        w.EndObject();
+    }
+    w.StartObject();
+    key(w, "name");
+    text(w, "light");
+    key(w, "rotation");
+    numbers(w, light_rotation(s.light.lightdir));
+    key(w, "extensions");
+    w.StartObject();
+    key(w, "KHR_lights_punctual");
+    w.StartObject();
+    key(w, "light");
+    w.Int(0);
+    w.EndObject();
+    w.EndObject();
+    w.EndObject();
+    w.EndArray();
+
+    const bool has_buffer = !store.vertex_bytes.empty();
+    if (has_buffer) {
+        write_meshes(w, store);
+    }
+    complete = w.EndObject() && w.IsComplete();
+    if (!complete) {
+        platform::fail("Could not write the glTF document\r\n");
     }
 
-    tinygltf::Light light;
-    light.name = "directional";
-    light.type = "directional";
-    light.color = {1.0, 1.0, 1.0};
-    light.intensity = std::max(0.0, s.light.directional);
-    doc.lights.push_back(std::move(light));
-    tinygltf::Node light_node;
-    light_node.name = "light";
-    const quaternion q = light_rotation(s.light.lightdir);
-    light_node.rotation.assign(q.begin(), q.end());
-    light_node.extensions["KHR_lights_punctual"] =
-        tinygltf::Value(tinygltf::Value::Object{{"light", tinygltf::Value(0)}});
-    scene.nodes.push_back(static_cast<int>(doc.nodes.size()));
-    doc.nodes.push_back(std::move(light_node));
-
-    doc.scenes.push_back(std::move(scene));
-    doc.defaultScene = 0;
-    return doc;
-}
-
-std::string glb_bytes(const tinygltf::Model& document) {
-    std::ostringstream out;
-    tinygltf::TinyGLTF writer;
-    writer.WriteGltfSceneToStream(&document, out, false, true);
-    return std::move(out).str();
+    const std::size_t json_size = (buffer.GetSize() + 3) / 4 * 4;
+    const std::size_t bin_size = store.vertex_bytes.size() + store.index_bytes.size();
+    const std::size_t total = 12 + 8 + json_size + (has_buffer ? 8 + bin_size : 0);
+    std::string out;
+    out.reserve(total);
+    out.append("glTF", 4);
+    put_u32(out, 2);
+    put_u32(out, static_cast<std::uint32_t>(total));
+    put_u32(out, static_cast<std::uint32_t>(json_size));
+    out.append("JSON", 4);
+    out.append(buffer.GetString(), buffer.GetSize());
+    pad(out, ' ');
+    if (has_buffer) {
+        // Both parts are multiples of 4 bytes long, so the chunk needs no
+        // padding of its own.
+        put_u32(out, static_cast<std::uint32_t>(bin_size));
+        out.append("BIN\0", 4);
+        out.append(store.vertex_bytes);
+        out.append(store.index_bytes);
+    }
+    return out;
 }
 
 } // namespace gltf

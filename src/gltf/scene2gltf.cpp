@@ -57,8 +57,7 @@ int export_scene(int argc, char** argv) {
     }
     // The file is complete before it is opened: a scene that fails leaves no
     // glTF file behind.
-    platform::write_output_file(argv[2],
-                                glb_bytes(build_document(s, library, base_name(scene_path))));
+    platform::write_output_file(argv[2], glb_bytes(s, library, base_name(scene_path)));
     return 0;
 }
 

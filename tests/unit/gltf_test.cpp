@@ -3,6 +3,7 @@
 // Every expected value is worked out by hand in the comments.
 #include "gltf/export.h"
 #include "gltf/frame.h"
+#include "gltf/glb_reader.h"
 #include "gltf/mesh.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,17 @@ rounded round3(const vec3& v) {
 }
 
 // ---- Reading the document back ------------------------------------------
+
+// The .glb of a scene, read back by the glTF library.
+tinygltf::Model document(const scenefile::scene& s, const scenefile::model_library& library,
+                         std::string_view title) {
+    const std::string bytes = gltf::glb_bytes(s, library, title);
+    tinygltf::Model doc;
+    std::string error;
+    EXPECT_TRUE(gltf::load_glb(bytes, doc, error)) << error;
+    EXPECT_EQ(error, "");
+    return doc;
+}
 
 const unsigned char* accessor_data(const tinygltf::Model& doc, int index) {
     const tinygltf::Accessor& acc = doc.accessors.at(index);
@@ -553,8 +565,8 @@ TEST(Document, BoxTurnedByAQuarterHasItsCornersWhereComputed) {
     // x 100-2..100 = 98..100, y 50+0..50+4 = 50..54, z 3..4. In glTF axes:
     // X 98..100, Y 3..4, Z -54..-50. (Turned the wrong way it would cover
     // x 100..102, y 46..50; mirrored, x 98..100, y 46..50.)
-    const auto doc = gltf::build_document(
-        test_scene({object(42, 100, 50, 3, std::numbers::pi / 2, 8)}), test_library(), "t");
+    const auto doc = document(test_scene({object(42, 100, 50, 3, std::numbers::pi / 2, 8)}),
+                              test_library(), "t");
     ASSERT_GE(doc.nodes.size(), 1u);
     std::set<rounded> expected;
     for (long x : {98000, 100000}) {
@@ -572,12 +584,12 @@ TEST(Document, BoxTurnedByAQuarterHasItsCornersWhereComputed) {
 }
 
 TEST(Document, NodesMeshesAndMaterials) {
-    const auto doc = gltf::build_document(test_scene({
-                                              object(43, 0, 0, 0, 0, 20),
-                                              object(42, 32, -64, 1.5, 3.142, 21),
-                                              object(43, 64, 0, 0, 0, 22, 3),
-                                          }),
-                                          test_library(), "t");
+    const auto doc = document(test_scene({
+                                  object(43, 0, 0, 0, 0, 20),
+                                  object(42, 32, -64, 1.5, 3.142, 21),
+                                  object(43, 64, 0, 0, 0, 22, 3),
+                              }),
+                              test_library(), "t");
     // Meshes in ascending model number, each used model once.
     ASSERT_EQ(doc.meshes.size(), 2u);
     EXPECT_EQ(doc.meshes[0].name, "42 brick");
@@ -602,9 +614,6 @@ TEST(Document, NodesMeshesAndMaterials) {
     ASSERT_EQ(doc.nodes[1].rotation.size(), 4u);
     EXPECT_NEAR(doc.nodes[1].rotation[1], std::sin(3.142 / 2), 1e-15);
     EXPECT_NEAR(doc.nodes[1].rotation[3], std::cos(3.142 / 2), 1e-15);
-    // The kind of each object line in the node's extras.
-    EXPECT_EQ(doc.nodes[0].extras.Get("kind").Get<int>(), 1);
-    EXPECT_EQ(doc.nodes[2].extras.Get("kind").Get<int>(), 3);
     // The scene lists every node.
     ASSERT_EQ(doc.scenes.size(), 1u);
     EXPECT_EQ(doc.defaultScene, 0);
@@ -637,8 +646,7 @@ TEST(Document, BufferLayout) {
     // Brick: 24 vertices, 36 indices. Buffer view 0 holds its positions
     // (24 * 12 = 288 bytes) and normals (288 bytes); view 1 its 16-bit
     // indices (72 bytes) at offset 576.
-    const auto doc =
-        gltf::build_document(test_scene({object(42, 0, 0, 0, 0, 8)}), test_library(), "t");
+    const auto doc = document(test_scene({object(42, 0, 0, 0, 0, 8)}), test_library(), "t");
     ASSERT_EQ(doc.buffers.size(), 1u);
     ASSERT_EQ(doc.bufferViews.size(), 2u);
     EXPECT_EQ(doc.bufferViews[0].byteOffset, 0u);
@@ -667,7 +675,7 @@ TEST(Document, BufferLayout) {
 }
 
 TEST(Document, HeaderKeptInSceneExtras) {
-    const auto doc = gltf::build_document(test_scene({}), test_library(), "t");
+    const auto doc = document(test_scene({}), test_library(), "t");
     const tinygltf::Value& e = doc.scenes.at(0).extras;
     ASSERT_TRUE(e.IsObject());
     EXPECT_EQ(e.Get("ambient").GetNumberAsDouble(), 0.25);
@@ -695,7 +703,7 @@ TEST(Document, HeaderKeptInSceneExtras) {
 
 TEST(Document, DirectionalLight) {
     auto s = test_scene({});
-    const auto doc = gltf::build_document(s, test_library(), "t");
+    const auto doc = document(s, test_library(), "t");
     ASSERT_EQ(doc.lights.size(), 1u);
     EXPECT_EQ(doc.lights[0].type, "directional");
     EXPECT_EQ(doc.lights[0].intensity, 0.5);
@@ -710,7 +718,7 @@ TEST(Document, DirectionalLight) {
 
     // A negative "directional" is no intensity a light may have: 0.
     s.light.directional = -2;
-    EXPECT_EQ(gltf::build_document(s, test_library(), "t").lights[0].intensity, 0.0);
+    EXPECT_EQ(document(s, test_library(), "t").lights[0].intensity, 0.0);
 }
 
 TEST(Document, Placeholders) {
@@ -720,7 +728,7 @@ TEST(Document, Placeholders) {
     // too.
     const auto scene = test_scene({object(77, 0, 0, 0, 0, 8), object(42, 0, 0, 0, 0, 9)});
     const scenefile::model stand_in = scenefile::placeholder(77);
-    const auto doc = gltf::build_document(scene, test_library(), "t");
+    const auto doc = document(scene, test_library(), "t");
     ASSERT_EQ(doc.meshes.size(), 2u);
     EXPECT_EQ(doc.meshes[0].name, "42 brick");
     EXPECT_EQ(doc.meshes[1].name, "77 " + stand_in.name);
@@ -737,7 +745,7 @@ TEST(Document, Placeholders) {
 
     scenefile::model_library foreign;
     foreign.ours = false;
-    const auto all = gltf::build_document(scene, foreign, "t");
+    const auto all = document(scene, foreign, "t");
     ASSERT_EQ(all.meshes.size(), 2u);
     EXPECT_EQ(all.meshes[0].name, "42 " + scenefile::placeholder(42).name);
     EXPECT_EQ(all.meshes[1].name, "77 " + stand_in.name);
@@ -748,10 +756,9 @@ TEST(Document, ModelWithoutFacesHasNoMesh) {
     // A box that is only an upright line: none of its six sides has area.
     lib.models[5] = one_solid_model(5, "line", solid_of({1, 1, 1}, box_shape{0, 0, 0, 0, 0, 1}));
     lib.models[6] = scenefile::model{6, "empty", {}};
-    const auto doc =
-        gltf::build_document(test_scene({object(5, 0, 0, 0, 0, 8), object(6, 1, 1, 1, 0, 9),
-                                         object(42, 0, 0, 0, 0, 10)}),
-                             lib, "t");
+    const auto doc = document(test_scene({object(5, 0, 0, 0, 0, 8), object(6, 1, 1, 1, 0, 9),
+                                          object(42, 0, 0, 0, 0, 10)}),
+                              lib, "t");
     ASSERT_EQ(doc.meshes.size(), 1u);
     EXPECT_EQ(doc.nodes[0].mesh, -1);
     EXPECT_EQ(doc.nodes[1].mesh, -1);
@@ -764,8 +771,7 @@ TEST(Document, TextsArePrintableAscii) {
     EXPECT_EQ(gltf::printable(std::string("x\ty\x7f\xc3\xa9\0z", 8)), "x?y????z");
     scenefile::model_library lib = test_library();
     lib.models[42].name = "br\xffick";
-    const auto doc =
-        gltf::build_document(test_scene({object(42, 0, 0, 0, 0, 8)}), lib, "sc\xe8ne.scene");
+    const auto doc = document(test_scene({object(42, 0, 0, 0, 0, 8)}), lib, "sc\xe8ne.scene");
     EXPECT_EQ(doc.meshes[0].name, "42 br?ick");
     EXPECT_EQ(doc.nodes[0].name, "42 br?ick, line 8");
     EXPECT_EQ(doc.scenes[0].name, "sc?ne.scene");
@@ -780,9 +786,8 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
 }
 
 TEST(Glb, HeaderChunksAndRoundTrip) {
-    const auto doc = gltf::build_document(
+    const std::string bytes = gltf::glb_bytes(
         test_scene({object(42, 1, 2, 3, 0, 8), object(43, 4, 5, 6, 1, 9)}), test_library(), "t");
-    const std::string bytes = gltf::glb_bytes(doc);
     // Header: magic "glTF", version 2, total length; then the JSON chunk
     // (type "JSON") and the binary chunk (type "BIN\0"), each 4-aligned.
     ASSERT_GE(bytes.size(), 28u);
@@ -797,24 +802,27 @@ TEST(Glb, HeaderChunksAndRoundTrip) {
     EXPECT_EQ(bytes.substr(bin + 4, 4), std::string("BIN\0", 4));
     const std::uint32_t bin_length = u32_at(bytes, bin);
     EXPECT_EQ(bin + 8 + bin_length, bytes.size());
-    EXPECT_GE(bin_length, doc.buffers[0].data.size());
+    // Brick 24 vertices, slab 2 * 24: 72 positions and 72 normals of 12
+    // bytes; 36 + 2 * 36 indices of 2 bytes: 1728 + 216 = 1944 bytes.
+    EXPECT_EQ(bin_length, 1944u);
     const std::string json = bytes.substr(20, json_length);
     EXPECT_NE(json.find("\"extensionsUsed\":[\"KHR_lights_punctual\"]"), std::string::npos);
+    // Whole numbers are written as integers: the brick at x 1, y 2, z 3.
+    EXPECT_NE(json.find("\"translation\":[1,3,-2]"), std::string::npos);
+    // The JSON chunk is padded with blanks (fewer than 4) behind the document.
+    const std::size_t end = json.rfind('}') + 1;
+    EXPECT_LT(json.size() - end, 4u);
+    EXPECT_EQ(json.find_first_not_of(' ', end), std::string::npos);
 
-    tinygltf::TinyGLTF loader;
     tinygltf::Model back;
     std::string err;
-    std::string warn;
-    ASSERT_TRUE(loader.LoadBinaryFromMemory(&back, &err, &warn,
-                                            reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<unsigned>(bytes.size())))
-        << err;
+    ASSERT_TRUE(gltf::load_glb(bytes, back, err)) << err;
     EXPECT_EQ(back.nodes.size(), 3u);
     EXPECT_EQ(back.meshes.size(), 2u);
     EXPECT_EQ(back.lights.size(), 1u);
     EXPECT_EQ(back.nodes[1].name, "43 slab, line 9");
     EXPECT_EQ(back.nodes[1].translation, (std::vector<double>{4, 6, -5}));
-    EXPECT_EQ(back.buffers[0].data, doc.buffers[0].data);
+    EXPECT_EQ(back.buffers[0].data.size(), 1944u);
     EXPECT_EQ(back.scenes[0].extras.Get("clfactors").Get(2).GetNumberAsDouble(), 0.125);
 }
 
