@@ -21,16 +21,21 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 status=0
-for target in convert tokreader; do
+for target in convert tokreader gltf; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   # The committed seeds stay untouched; the fuzzer grows its own copy.
   mkdir -p "$corpus" "$artifacts"
   cp -n fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true
+  # A target with a dictionary of its own (fuzz/<target>.dict) uses that one.
+  dict=fuzz/keywords.dict
+  if [ -f "fuzz/$target.dict" ]; then
+    dict=fuzz/$target.dict
+  fi
   log=$build/fuzz_$target.log
   echo "== fuzz_$target for ${seconds}s (log: $log)"
   if ! "$build/fuzz/fuzz_$target" "$corpus" \
-      -dict=fuzz/keywords.dict -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+      -dict="$dict" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
       -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" >"$log" 2>&1; then
     echo "fuzz_$target: finding, see $log and $artifacts/"
