@@ -98,14 +98,64 @@ write("tokreader", "empty-stack", script(1, 2, 3, 4, 5, 7, 24))
 write("tokreader", "block-boundary",
       tok_input(script(0, 4, 4, 4, 4, 4, 7), keys + b"\x01\x0fab\rcd ef\r\r gh\r\n ij\n"))
 
+# Scene files for fuzz_scene: the lighting header, a library and object lines.
+os.makedirs(os.path.join(root, "fuzz", "corpus", "scene"), exist_ok=True)
+header = (b"ambient 0.5\nheadlight 0.3\ndirectional 0.5\nlightdir -1.0 0.4 0.6\n"
+          b"background 140 180 210\nclfactors 1.0 1.0 1.0\n")
+lead = b"118 -2.050 -1.500 52.000 0 0 0.000 1 0\n"
+
+
+def scene(library, *lines, line_end=b"\n"):
+    text = header + library + b"objects %d\n" % (len(lines) + 1) + lead + b"".join(lines)
+    return text.replace(b"\r\n", b"\n").replace(b"\n", line_end)
+
+
+some_objects = [
+    b"8 -2.000 -1.500 20.000 0 0 0.000 1 0\n",
+    b"10 -2.000 -1.500 -12.000 0 0 3.142 1 0\n",
+    b"11 -2.000 30.500 20.000 0 0 1.571 1 0\n",
+    b"17 -2.000 62.500 20.000 0 0 4.712 1 0\n",
+    b"76 12.080 -33.500 20.000 0 0 6.283 1 0\n",
+    b"99 -2.000 334.500 -76.000 0 0 1.571 1 0\n",
+    b"133 9.250 334.500 -76.000 0 0 1.571 3 0\n",
+    b"42 0 0 0 0 0 0.785 1 0\n",
+]
+write("scene", "full-library", scene(mdls4zu, *some_objects))
+write("scene", "full-library-crlf", scene(mdls4zu, *some_objects, line_end=b"\r\n"))
+write("scene", "joined-count-line",
+      scene(b"models 1\nmodel 118 plate\ncolour 1 2 3\nbox -1 -1 -1 1 1 0\nend", line_end=b"\r\n"))
+write("scene", "every-shape",
+      scene(b"# shapes\n\nmodels 2\nmodel 118 plate\ncolour 1 2 3\nbox 1 1 1 -1 -1 -1\n"
+            b"slope -16 -16 16 16 -2 0 14.08 14.08 14.08\nend\nmodel 11 bend\ncolour 0 0 0\n"
+            b"arc 16 -16 10 22 90 180 0 0.5\narc 0 0 0 5 -360 0 1 0\n"
+            b"colour 255 255 255\narc 0 0 3 3 10 10 0 0\nend\n",
+            b"11 0 0 0 0 0 0 1 0\n", b"77 1e2 -1e2 5e-1 0 0 -3.5 1 0\n"))
+write("scene", "foreign-library", scene(b"Another viewer\nmodel 10 x\ncube 1 2 3\n",
+                                        *some_objects))
+write("scene", "no-library", scene(b""))
+for name, library in [
+    ("bad-box", b"models 1\nmodel 118 a\ncolour 1 2 3\nbox 1 2 3 4 5\nend\n"),
+    ("bad-count", b"models 2\nmodel 118 a\nend\n"),
+    ("bad-no-end", b"models 1\nmodel 118 a\ncolour 1 2 3\n"),
+    ("bad-twice", b"models 2\nmodel 118 a\nend\nmodel 118 b\nend\n"),
+    ("bad-colour", b"models 1\nmodel 118 a\ncolour 1 2 256\nend\n"),
+    ("bad-no-colour", b"models 1\nmodel 118 a\narc 0 0 1 2 0 90 0 1\nend\n"),
+    ("bad-arc", b"models 1\nmodel 118 a\ncolour 1 2 3\narc 0 0 2 1 0 400 0 1\nend\n"),
+    ("bad-slope", b"models 1\nmodel 118 a\ncolour 1 2 3\nslope 0 0 1 1 5 0 0 0 0\nend\n"),
+]:
+    write("scene", name, scene(library))
+write("scene", "bad-header", b"ambient 0.5\nobjects 1\n" + lead)
+write("scene", "bad-object-line", scene(b"models 0\n", b"10 x\n"))
+
 
 # fuzz_gltf: scene files. The lighting header as trk2scene writes it, a
 # library, the count line and the object lines.
-header = (b"ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\nlightdir -1.0 0.4 0.6\r\n"
-          b"background 140 180 210\r\nclfactors 1.0 1.0 1.0\r\n")
+os.makedirs(os.path.join(root, "fuzz", "corpus", "gltf"), exist_ok=True)
+gltf_header = (b"ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\nlightdir -1.0 0.4 0.6\r\n"
+               b"background 140 180 210\r\nclfactors 1.0 1.0 1.0\r\n")
 
 
-def scene(library, objects, header=header):
+def gltf_scene(library, objects, header=gltf_header):
     lines = [b"%d %s %s %s 0 0 %s %d 0" % o for o in objects]
     return header + library + b"objects %d\r\n" % len(lines) + b"".join(l + b"\r\n" for l in lines)
 
@@ -116,29 +166,29 @@ for i, model in enumerate([8, 10, 11, 12, 13, 14, 15, 16, 17, 66, 74, 75, 76, 80
                            99, 133, 131, 132]):
     every_model.append((model, b"-2.000", b"%d.500" % (32 * i), b"20.000",
                         b"%.3f" % (1.571 * (i % 5)), 3 if model == 133 else 1))
-write("gltf", "every-model", scene(our_library, every_model))
-write("gltf", "lf-only", scene(our_library, every_model[:4]).replace(b"\r\n", b"\n"))
+write("gltf", "every-model", gltf_scene(our_library, every_model))
+write("gltf", "lf-only", gltf_scene(our_library, every_model[:4]).replace(b"\r\n", b"\n"))
 shapes = (b"# every shape kind\r\nmodels 3\r\n"
           b"model 1 box\r\ncolour 255 0 0\r\nbox 0 0 0 4 2 1\r\nend\r\n"
           b"model 2 slopes\r\ncolour 0 255 0\r\nslope 0 0 4 2 0 1 1 3 3\r\n"
           b"slope 0 0 1 1 0 0 0 0 1\r\ncolour 0 0 255\r\nbox 0 0 0 0 0 1\r\nend\r\n"
           b"model 3 arcs\r\ncolour 10 11 128\r\narc 0 0 1 2 0 90 0 1\r\n"
           b"arc 5 5 0 3 -30 330 0 2\r\narc 0 0 2 2 90 0 1 0\r\nend\r\n")
-write("gltf", "shapes", scene(shapes, [(1, b"3", b"100", b"50", b"1.571", 1),
+write("gltf", "shapes", gltf_scene(shapes, [(1, b"3", b"100", b"50", b"1.571", 1),
                                        (2, b"0", b"0", b"0", b"0", 1),
                                        (3, b"-1e3", b"2.5e2", b"-0.0", b"-6.283", 1),
                                        (42, b"0", b"0", b"0", b"12.566", 3)]))
 write("gltf", "foreign-library",
-      scene(b"Library of another viewer\r\nmodel \"straight\" 10\r\n",
+      gltf_scene(b"Library of another viewer\r\nmodel \"straight\" 10\r\n",
             [(10, b"0", b"0", b"0", b"0", 1), (10, b"1", b"2", b"3", b"4", 1)]))
 # The library's last line without a line end: the count line joined to it.
 write("gltf", "joined-count-line",
-      scene(b"models 1\r\nmodel 5 x\r\ncolour 1 2 3\r\nbox 0 0 0 1 1 1\r\nend ",
+      gltf_scene(b"models 1\r\nmodel 5 x\r\ncolour 1 2 3\r\nbox 0 0 0 1 1 1\r\nend ",
             [(5, b"0", b"0", b"0", b"0", 1)]))
-write("gltf", "no-objects", scene(b"models 0\r\n", []))
-write("gltf", "bad-library", scene(b"models 1\r\nmodel 5 x\r\nbox 0 0 0 1 1 1\r\nend\r\n",
+write("gltf", "no-objects", gltf_scene(b"models 0\r\n", []))
+write("gltf", "bad-library", gltf_scene(b"models 1\r\nmodel 5 x\r\nbox 0 0 0 1 1 1\r\nend\r\n",
                                    [(5, b"0", b"0", b"0", b"0", 1)]))
 write("gltf", "odd-light",
-      scene(our_library, every_model[:2],
-            header.replace(b"lightdir -1.0 0.4 0.6", b"lightdir 0 1 0")
+      gltf_scene(our_library, every_model[:2],
+            gltf_header.replace(b"lightdir -1.0 0.4 0.6", b"lightdir 0 1 0")
             .replace(b"directional 0.5", b"directional -2")))

@@ -21,7 +21,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 status=0
-for target in convert tokreader gltf; do
+for target in convert tokreader scene gltf; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   # The committed seeds stay untouched; the fuzzer grows its own copy.

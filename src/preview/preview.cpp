@@ -2,8 +2,9 @@
 
 #include "platform/failure.h"
 #include "platform/output_file.h"
-#include "preview/scene_objects.h"
 #include "preview/svg_drawing.h"
+#include "scenefile/model_library.h"
+#include "scenefile/scene_file.h"
 
 #include <cstdio>
 #include <memory>
@@ -48,11 +49,15 @@ int draw(int argc, char** argv) {
                              argc > 0 && argv[0] != nullptr ? argv[0] : "scene2svg"));
     }
     const std::string scene_path = argv[1];
-    const std::vector<scene_object> objects =
-        read_object_lines(read_whole_file(argv[1]), scene_path);
+    const scenefile::scene scene = scenefile::read_scene(read_whole_file(argv[1]), scene_path);
+    const scenefile::model_library library =
+        scenefile::parse_library(scene.library, scene_path, scene.library_line);
     // The picture is complete before its file is opened: a scene that fails
     // leaves no SVG file behind.
-    platform::write_output_file(argv[2], draw_svg(objects, base_name(scene_path)));
+    platform::write_output_file(argv[2], draw_svg(scene.objects, library, base_name(scene_path)));
+    for (const std::string& note : scenefile::notes(library, scene.objects, scene_path)) {
+        platform::say(note);
+    }
     return 0;
 }
 

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
-#include <set>
 #include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace preview {
 
@@ -123,252 +124,65 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// ---- How each model is drawn ---------------------------------------------
-//
-// Shapes are given in the model's own frame, scene units, x east and y north,
-// centred on the object's position; a cell reaches 16 units to each side.
+// ---- What is drawn ---------------------------------------------------------
 
-enum class shape { rect, polygon, path };
+using scenefile::model;
+using scenefile::point2;
+using scenefile::scene_object;
+using scenefile::solid;
 
-// Which way a gradient runs across the shape's bounding box, from its first
-// stop (the low end) to its last.
-enum class rise { none, north, north_east };
-
-struct stop {
-    double offset;
-    rgb colour;
-};
-
-struct model_style {
-    const char* name;
-    bool ground; // terrain: muted colours, drawn under the track and the grid
-    shape kind;
-    const char* geometry; // the attributes that give the shape: x, y, width, height / points / d
-    double reach;         // largest distance of the shape from its centre along x or y
-    std::vector<stop> fill;
-    rise gradient = rise::none;
-    const char* stroke = nullptr; // extra attributes for the outline
-};
-
-// Shapes shared by several models: the whole cell, a road along the cell
-// (south to north) and a road with fences or kerbs.
-constexpr const char* whole_cell = R"(x="-16" y="-16" width="32" height="32")";
-constexpr const char* road = R"(x="-6" y="-16" width="12" height="32")";
-constexpr const char* wide_road = R"(x="-7" y="-16" width="14" height="32")";
-
-// Colours of the ground.
-constexpr rgb grass{147, 185, 127};
-constexpr rgb grass_low{120, 160, 100};
-constexpr rgb high_ground{200, 192, 130};
-constexpr rgb sand{224, 206, 150};
-constexpr rgb water{120, 165, 205};
-
-const std::map<int, model_style>& styles() {
-    static const std::map<int, model_style> table = {
-        {8,
-         {"start straight",
-          false,
-          shape::polygon,
-          R"(points="-7,-16 7,-16 7,4 0,16 -7,4")",
-          16,
-          {{0, {230, 30, 40}}},
-          rise::none,
-          R"(stroke="#000000" stroke-width="1.5")"}},
-        {10, {"straight", false, shape::rect, road, 16, {{0, {255, 140, 0}}}}},
-        {11,
-         {"curve",
-          false,
-          shape::path,
-          R"(d="M16 6 A22 22 0 0 1 -6 -16 L6 -16 A10 10 0 0 0 16 -6 Z")",
-          16,
-          {{0, {255, 200, 0}}}}},
-        {12, {"fenced straight", false, shape::rect, wide_road, 16, {{0, {255, 80, 160}}}}},
-        {13,
-         {"junction",
-          false,
-          shape::polygon,
-          R"(points="-6,-16 6,-16 6,-6 16,-6 16,6 6,6 6,16 -6,16")",
-          16,
-          {{0, {0, 180, 255}}}}},
-        {14, {"bridge deck", false, shape::rect, wide_road, 16, {{0, {160, 70, 255}}}}},
-        {15,
-         {"bridge pillar",
-          false,
-          shape::rect,
-          R"(x="-3" y="-3" width="6" height="6")",
-          16,
-          {{0, {80, 20, 140}}}}},
-        {16,
-         {"level crossing",
-          false,
-          shape::polygon,
-          R"(points="-6,-16 6,-16 6,-6 16,-6 16,6 6,6 6,16 -6,16 -6,6 -16,6 -16,-6 -6,-6")",
-          16,
-          {{0, {0, 210, 140}}}}},
-        {17,
-         {"ramp",
-          false,
-          shape::rect,
-          road,
-          16,
-          {{0, {170, 40, 0}}, {1, {255, 150, 110}}},
-          rise::north}},
-        {66, {"levelled cutting", true, shape::rect, whole_cell, 16, {{0, {178, 150, 108}}}}},
-        {74,
-         {"inner slope corner",
-          true,
-          shape::rect,
-          whole_cell,
-          16,
-          {{0, grass_low}, {0.5, high_ground}, {1, high_ground}},
-          rise::north_east}},
-        {75,
-         {"outer slope corner",
-          true,
-          shape::rect,
-          whole_cell,
-          16,
-          {{0, grass_low}, {0.5, grass_low}, {1, high_ground}},
-          rise::north_east}},
-        {76,
-         {"slope",
-          true,
-          shape::rect,
-          whole_cell,
-          16,
-          {{0, grass_low}, {1, high_ground}},
-          rise::north}},
-        {80, {"plateau", true, shape::rect, whole_cell, 16, {{0, high_ground}}}},
-        {81,
-         {"shore",
-          true,
-          shape::rect,
-          whole_cell,
-          16,
-          {{0, grass}, {0.44, grass}, {0.44, sand}, {0.62, sand}, {0.62, water}, {1, water}},
-          rise::north}},
-        {82, {"grass", true, shape::rect, whole_cell, 16, {{0, grass}}}},
-        {89,
-         {"straight on a slope",
-          false,
-          shape::rect,
-          road,
-          16,
-          {{0, {180, 95, 0}}, {1, {255, 190, 90}}},
-          rise::north}},
-        {99,
-         {"portal posts",
-          false,
-          shape::rect,
-          R"(x="-9" y="-2" width="18" height="4")",
-          16,
-          {{0, {255, 0, 255}}},
-          rise::none,
-          R"(stroke="#5a005a" stroke-width="0.5")"}},
-        {118,
-         {"base plate",
-          true,
-          shape::rect,
-          R"(x="-500" y="-500" width="1000" height="1000")",
-          500,
-          {{0, water}},
-          rise::none,
-          R"(stroke="#1e3c6e" stroke-width="3" stroke-dasharray="16 8")"}},
-        {131,
-         {"fenced straight on a slope",
-          false,
-          shape::rect,
-          wide_road,
-          16,
-          {{0, {170, 40, 110}}, {1, {255, 150, 200}}},
-          rise::north}},
-        {132,
-         {"viaduct on a slope",
-          false,
-          shape::rect,
-          wide_road,
-          16,
-          {{0, {100, 40, 170}}, {1, {200, 160, 255}}},
-          rise::north}},
-        {133,
-         {"portal roof",
-          false,
-          shape::rect,
-          R"(x="-11" y="-3.5" width="22" height="7")",
-          16,
-          {},
-          rise::none,
-          R"(stroke="#780078" stroke-width="2")"}},
-    };
-    return table;
-}
-
-const model_style unknown_style{"not in our model set",
-                                false,
-                                shape::rect,
-                                R"(x="-12" y="-12" width="24" height="24")",
-                                16,
-                                {{0, {160, 160, 160}}},
-                                rise::none,
-                                R"(stroke="#3c3c3c" stroke-width="1" stroke-dasharray="2 2")"};
-
-const model_style& style_of(int model) {
-    const auto& table = styles();
-    const auto it = table.find(model);
-    return it == table.end() ? unknown_style : it->second;
-}
+// The scene format's own model numbers: the start element, which the
+// converter places the scene around.
+constexpr int start_model = 8;
+constexpr double start_ring_radius = 24;
 
 // The outline that marks the leading object line, whatever its model.
 constexpr const char* leading_outline =
     R"(stroke="#1e3c6e" stroke-width="3" stroke-dasharray="16 8")";
 
-constexpr int start_model = 8;
-constexpr double start_ring_radius = 24;
+// One filled polygon of an object, in the model's frame, with the height
+// that shades it (in the scene, so the object's z included).
+struct patch {
+    std::vector<point2> points;
+    scenefile::colour col;
+    double height = 0;
+};
+
+// What an object shows from above: each solid's outline at its top, a
+// slope's top as its two triangles at their mean heights; in the order they
+// are drawn, lowest top first.
+std::vector<patch> patches_of(const model& m, double z) {
+    std::vector<const solid*> solids;
+    for (const solid& s : m.solids) {
+        solids.push_back(&s);
+    }
+    std::stable_sort(solids.begin(), solids.end(), [](const solid* a, const solid* b) {
+        return scenefile::top_of(*a) < scenefile::top_of(*b);
+    });
+    std::vector<patch> out;
+    for (const solid* s : solids) {
+        if (const auto* sl = std::get_if<scenefile::slope_shape>(&s->shape)) {
+            const std::vector<point2> r = scenefile::footprint(*s); // sw, se, ne, nw
+            out.push_back({{r[0], r[1], r[2]}, s->col, z + (sl->zsw + sl->zse + sl->zne) / 3});
+            out.push_back({{r[0], r[2], r[3]}, s->col, z + (sl->zsw + sl->zne + sl->znw) / 3});
+        } else {
+            out.push_back({scenefile::footprint(*s), s->col, z + scenefile::top_of(*s)});
+        }
+    }
+    return out;
+}
+
+struct drawn_object {
+    const scene_object* object = nullptr;
+    const model* shown = nullptr;
+    std::vector<patch> patches;
+    double top = 0; // the highest point, for the drawing order
+    bool leading = false;
+};
 
 // Appends every part to `out`.
 template <typename... Parts> void put(std::string& out, const Parts&... parts) {
     (out.append(std::string_view(parts)), ...);
-}
-
-std::string gradient_id(int model, int level) {
-    std::string id = "g";
-    put(id, std::to_string(model), "-", std::to_string(level));
-    return id;
-}
-
-std::string fill_of(int model, const model_style& s, int level) {
-    if (s.fill.empty()) {
-        return "none";
-    }
-    if (s.gradient != rise::none) {
-        std::string url = "url(#";
-        put(url, gradient_id(model, level), ")");
-        return url;
-    }
-    return hex(lighter(s.fill.front().colour, level));
-}
-
-void put_gradient(std::string& out, int model, const model_style& s, int level) {
-    const char* direction = s.gradient == rise::north ? R"(x1="0" y1="0" x2="0" y2="1")"
-                                                      : R"(x1="0" y1="0" x2="1" y2="1")";
-    put(out, "<linearGradient id=\"", gradient_id(model, level), "\" ", direction, ">");
-    for (const stop& st : s.fill) {
-        put(out, "<stop offset=\"", num(st.offset), "\" stop-color=\"",
-            hex(lighter(st.colour, level)), "\"/>");
-    }
-    put(out, "</linearGradient>\n");
-}
-
-const char* tag_of(shape kind) {
-    switch (kind) {
-    case shape::rect:
-        return "rect";
-    case shape::polygon:
-        return "polygon";
-    case shape::path:
-        break;
-    }
-    return "path";
 }
 
 // ---- The picture -----------------------------------------------------------
@@ -382,18 +196,29 @@ struct extent {
     double x0, x1, y0, y1;
 };
 
-extent extent_of(const std::vector<scene_object>& objects) {
+// The box around every object's outline as it stands in the scene; around
+// the position alone for an object whose model has no solids.
+extent extent_of(const std::vector<drawn_object>& objects) {
     if (objects.empty()) {
         const double h = cell_size / 2;
         return {-h, h, -h, h};
     }
-    extent e{objects[0].x, objects[0].x, objects[0].y, objects[0].y};
-    for (const scene_object& o : objects) {
-        const double r = style_of(o.model).reach;
-        e.x0 = std::min(e.x0, o.x - r);
-        e.x1 = std::max(e.x1, o.x + r);
-        e.y0 = std::min(e.y0, o.y - r);
-        e.y1 = std::max(e.y1, o.y + r);
+    const scene_object& first = *objects[0].object;
+    extent e{first.x, first.x, first.y, first.y};
+    for (const drawn_object& d : objects) {
+        e.x0 = std::min(e.x0, d.object->x);
+        e.x1 = std::max(e.x1, d.object->x);
+        e.y0 = std::min(e.y0, d.object->y);
+        e.y1 = std::max(e.y1, d.object->y);
+        for (const patch& p : d.patches) {
+            for (const point2& q : p.points) {
+                const point2 s = scenefile::placed(q, *d.object);
+                e.x0 = std::min(e.x0, s.x);
+                e.x1 = std::max(e.x1, s.x);
+                e.y0 = std::min(e.y0, s.y);
+                e.y1 = std::max(e.y1, s.y);
+            }
+        }
     }
     return e;
 }
@@ -403,10 +228,12 @@ extent extent_of(const std::vector<scene_object>& objects) {
 // too wide for a readable grid gets none.
 constexpr double max_grid_lines = 1000;
 
+bool grid_fits(const extent& e) {
+    return (e.x1 - e.x0) / cell_size <= max_grid_lines &&
+           (e.y1 - e.y0) / cell_size <= max_grid_lines;
+}
+
 void put_grid(std::string& out, const std::vector<scene_object>& objects, const extent& e) {
-    if ((e.x1 - e.x0) / cell_size > max_grid_lines || (e.y1 - e.y0) / cell_size > max_grid_lines) {
-        return;
-    }
     const double half = cell_size / 2;
     const double phase_x = objects.empty() ? half : objects[0].x + half;
     const double phase_y = objects.empty() ? half : objects[0].y + half;
@@ -422,37 +249,68 @@ void put_grid(std::string& out, const std::vector<scene_object>& objects, const 
     put(out, R"(" fill="none" stroke="#ffffff" stroke-opacity="0.5" stroke-width="0.6"/>)", "\n");
 }
 
+std::string points_of(const std::vector<point2>& points) {
+    std::string out;
+    for (const point2& p : points) {
+        put(out, out.empty() ? "" : " ", num(p.x), ",", num(p.y));
+    }
+    return out;
+}
+
 } // namespace
 
-std::string draw_svg(const std::vector<scene_object>& objects, std::string_view title) {
-    // Height levels from the lowest to the highest object.
+std::string draw_svg(const std::vector<scene_object>& objects,
+                     const scenefile::model_library& library, std::string_view title) {
+    // Each model number once, from the library or as a placeholder.
+    std::map<int, model> shown;
+    std::map<int, int> counts;
+    for (const scene_object& o : objects) {
+        if (shown.count(o.model) == 0) {
+            shown.emplace(o.model, scenefile::model_for(library, o.model));
+        }
+        ++counts[o.model];
+    }
+
+    std::vector<drawn_object> drawn;
+    drawn.reserve(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        drawn_object d;
+        d.object = &objects[i];
+        d.shown = &shown.at(objects[i].model);
+        d.patches = patches_of(*d.shown, objects[i].z);
+        d.top = objects[i].z;
+        for (std::size_t k = 0; k < d.shown->solids.size(); ++k) {
+            const double top = objects[i].z + scenefile::top_of(d.shown->solids[k]);
+            d.top = k == 0 ? top : std::max(d.top, top);
+        }
+        d.leading = i == 0;
+        drawn.push_back(std::move(d));
+    }
+
+    // Height levels from the lowest to the highest patch.
     double z_low = 0, z_high = 0;
-    if (!objects.empty()) {
-        z_low = z_high = objects[0].z;
-        for (const scene_object& o : objects) {
-            z_low = std::min(z_low, o.z);
-            z_high = std::max(z_high, o.z);
+    bool any_patch = false;
+    for (const drawn_object& d : drawn) {
+        for (const patch& p : d.patches) {
+            z_low = any_patch ? std::min(z_low, p.height) : p.height;
+            z_high = any_patch ? std::max(z_high, p.height) : p.height;
+            any_patch = true;
         }
     }
+    const bool shaded = z_high - z_low >= 0.5;
     auto level_of = [&](double z) {
-        if (z_high - z_low < 0.5) {
+        if (!shaded) {
             return 0;
         }
         return static_cast<int>(std::lround((z - z_low) / (z_high - z_low) * top_level));
     };
 
-    // Models present, with their counts, and the gradients the shapes use.
-    std::map<int, int> counts;
-    std::set<std::pair<int, int>> gradients;
+    const extent e = extent_of(drawn);
+    const bool has_grid = grid_fits(e);
+    bool has_start = false;
     for (const scene_object& o : objects) {
-        ++counts[o.model];
-        if (style_of(o.model).gradient != rise::none) {
-            gradients.insert({o.model, level_of(o.z)});
-            gradients.insert({o.model, 0}); // for the legend
-        }
+        has_start = has_start || o.model == start_model;
     }
-
-    const extent e = extent_of(objects);
     const double legend_x = margin + (e.x1 - e.x0) + margin;
     const double legend_rows = static_cast<double>(counts.size()) + 6;
     const double width = legend_x + legend_width;
@@ -462,42 +320,39 @@ std::string draw_svg(const std::vector<scene_object>& objects, std::string_view 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     put(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", num(width), "\" height=\"",
         num(height), "\" viewBox=\"0 0 ", num(width), " ", num(height), "\">\n");
-    put(svg, "<defs>\n");
-    for (const auto& [model, level] : gradients) {
-        put_gradient(svg, model, style_of(model), level);
-    }
-    put(svg, "</defs>\n", "<rect width=\"100%\" height=\"100%\" fill=\"#f6f6f2\"/>\n");
+    put(svg, "<rect width=\"100%\" height=\"100%\" fill=\"#f6f6f2\"/>\n");
     put(svg, "<text x=\"", num(margin),
         R"(" y="26" font-family="sans-serif" font-size="18" font-weight="bold">)", escaped(title),
         ": ", std::to_string(objects.size()), objects.size() == 1 ? " object" : " objects",
         ", seen from above (x across, y up)</text>\n");
 
-    // The scene, with y flipped so that it points up the picture.
+    // The scene, with y flipped so that it points up the picture; objects
+    // from the lowest top to the highest, in file order where they tie.
     put(svg, "<g transform=\"matrix(1 0 0 -1 ", num(margin - e.x0), " ", num(title_height + e.y1),
         ")\">\n");
-    auto put_object = [&](const scene_object& o, bool leading) {
-        const model_style& s = style_of(o.model);
-        const double degrees = o.angle * 180.0 / std::numbers::pi;
-        put(svg, "<", tag_of(s.kind), " class=\"obj m", std::to_string(o.model),
-            leading ? " lead" : "", "\" transform=\"translate(", num(o.x), " ", num(o.y),
-            ") rotate(", num(degrees), ")\" ", s.geometry, " fill=\"",
-            fill_of(o.model, s, level_of(o.z)), "\"");
-        const char* outline = leading ? leading_outline : s.stroke;
-        if (outline != nullptr) {
-            put(svg, " ", outline);
-        }
-        put(svg, "/>\n");
-    };
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (style_of(objects[i].model).ground) {
-            put_object(objects[i], i == 0);
-        }
+    std::vector<const drawn_object*> order;
+    for (const drawn_object& d : drawn) {
+        order.push_back(&d);
     }
-    put_grid(svg, objects, e);
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (!style_of(objects[i].model).ground) {
-            put_object(objects[i], i == 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const drawn_object* a, const drawn_object* b) { return a->top < b->top; });
+    for (const drawn_object* d : order) {
+        const scene_object& o = *d->object;
+        const double degrees = o.angle * 180.0 / std::numbers::pi;
+        put(svg, "<g class=\"obj m", std::to_string(o.model), d->leading ? " lead" : "",
+            "\" transform=\"translate(", num(o.x), " ", num(o.y), ") rotate(", num(degrees), ")\"");
+        if (d->leading) {
+            put(svg, " ", leading_outline);
         }
+        put(svg, ">");
+        for (const patch& p : d->patches) {
+            put(svg, "<polygon points=\"", points_of(p.points), "\" fill=\"",
+                hex(lighter({p.col.r, p.col.g, p.col.b}, level_of(p.height))), "\"/>");
+        }
+        put(svg, "</g>\n");
+    }
+    if (has_grid) {
+        put_grid(svg, objects, e);
     }
     for (const scene_object& o : objects) {
         if (o.model == start_model) {
@@ -508,7 +363,8 @@ std::string draw_svg(const std::vector<scene_object>& objects, std::string_view 
     }
     put(svg, "</g>\n");
 
-    // The legend: every model present, then how to read the picture.
+    // The legend: every model present with the name its library gives it,
+    // then how to read what the picture shows.
     put(svg, "<g font-family=\"sans-serif\" font-size=\"13\">\n");
     double y = title_height;
     auto put_legend_text = [&](const std::string& text) {
@@ -516,29 +372,37 @@ std::string draw_svg(const std::vector<scene_object>& objects, std::string_view 
             "</text>\n");
         y += legend_row;
     };
-    for (const auto& [model, count] : counts) {
-        const model_style& s = style_of(model);
-        put(svg, "<rect x=\"", num(legend_x), "\" y=\"", num(y),
-            "\" width=\"16\" height=\"16\" fill=\"", fill_of(model, s, 0), "\"");
-        if (s.stroke != nullptr) {
-            put(svg, " ", s.stroke);
+    for (const auto& [number, count] : counts) {
+        const model& m = shown.at(number);
+        put(svg, "<rect class=\"key m", std::to_string(number), "\" x=\"", num(legend_x), "\" y=\"",
+            num(y), "\" width=\"16\" height=\"16\" fill=\"");
+        if (m.solids.empty()) {
+            put(svg, "none\" stroke=\"#000000\" stroke-width=\"0.5\"/>\n");
+        } else {
+            const scenefile::colour c = m.solids.front().col;
+            put(svg, hex({c.r, c.g, c.b}), "\"/>\n");
         }
-        put(svg, "/>\n");
-        std::string text = std::to_string(model);
-        put(text, " ", s.name, ": ", std::to_string(count));
+        std::string text = std::to_string(number);
+        put(text, " ", m.name, ": ", std::to_string(count));
         put_legend_text(text);
     }
     y += legend_row / 2;
-    put_legend_text("Dashed outline: the leading object line");
-    put_legend_text("Red ring: the start element (model 8)");
     if (!objects.empty()) {
+        put_legend_text("Dashed outline: the leading object line");
+    }
+    if (has_start) {
+        put_legend_text("Red ring: the start element (model 8)");
+    }
+    if (shaded) {
         std::string text = "Lighter: higher, z from ";
         put(text, num(z_low), " to ", num(z_high));
         put_legend_text(text);
     }
-    std::string text = "Grid: cells of ";
-    put(text, num(cell_size), " scene units");
-    put_legend_text(text);
+    if (has_grid) {
+        std::string text = "Grid: cells of ";
+        put(text, num(cell_size), " scene units");
+        put_legend_text(text);
+    }
     put(svg, "</g>\n</svg>\n");
     return svg;
 }

@@ -169,7 +169,7 @@ class parser {
         if (blocks != announced) {
             fail_at(models_line.number,
                     "'models " + std::to_string(announced) + "' but " + std::to_string(blocks) +
-                        (blocks == 1 ? " model block" : " model blocks") + " follow");
+                        (blocks == 1 ? " model block follows" : " model blocks follow"));
         }
         return lib;
     }

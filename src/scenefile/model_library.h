@@ -69,7 +69,9 @@ model_library parse_library(std::string_view text, const std::string& scene_name
 // The stand-in for a model number the library does not define (or for every
 // model number when the library is not ours), named "placeholder": a flat
 // tile of one cell (a box of 32 by 32 scene units centred on the origin, from
-// z 0 to 1) in a colour that depends on the number only.
+// z 0 to 1) in a colour that depends on the number only: with h the number
+// times 2654435761 modulo 2^32, red, green and blue are 64 + (h >> 24) % 160,
+// 64 + (h >> 16) % 160 and 64 + (h >> 8) % 160.
 model placeholder(int number);
 
 // The model that shows objects of model number `number`: the library's, or

@@ -140,9 +140,9 @@ TEST_F(PreviewSamples, DrawsOneShapePerObjectLine) {
         const std::map<int, int> lines = models_in_scene(read_file(path(s, ".scene")));
         EXPECT_EQ(total(lines), s.objects);
         EXPECT_EQ(shapes_in_svg(svg), lines);
-        EXPECT_NE(
-            svg.find(std::string(s.track) + ".scene: " + std::to_string(s.objects) + " objects, "),
-            std::string::npos);
+        EXPECT_NE(svg.find(">" + std::string(s.track) + ".scene: " + std::to_string(s.objects) +
+                           " objects, "),
+                  std::string::npos);
     }
 }
 
@@ -175,11 +175,136 @@ TEST_F(PreviewSamples, WritesWellFormedXml) {
     }
 }
 
+// The lighting header as trk2scene writes it: lines 1 to 6.
+const std::string header = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
+                           "lightdir -1.0 0.4 0.6\r\nbackground 140 180 210\r\n"
+                           "clfactors 1.0 1.0 1.0\r\n";
+// A library of two models, lines 7 to 15; the count line is line 16.
+const std::string two_models = "models 2\r\nmodel 118 plate\r\ncolour 60 110 170\r\n"
+                               "box -16 -16 -4 16 16 0\r\nend\r\nmodel 8 start\r\n"
+                               "colour 200 0 0\r\nbox -6 -16 0 6 16 0.5\r\nend\r\n";
+const std::string two_lines = "118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n"
+                              "8 -2.000 -1.500 20.000 0 0 0.000 1 0\r\n";
+
+// ---- What the pictures show comes from the scene's library ---------------------
+
+// `scene` with its model library (between the lighting header and the count
+// line) replaced by `library`.
+std::string with_library(const std::string& scene, const std::string& library) {
+    std::size_t header_end = 0;
+    for (int line = 0; line < 6; ++line) {
+        header_end = scene.find("\r\n", header_end) + 2;
+    }
+    const std::size_t count_line = scene.rfind("objects ");
+    return scene.substr(0, header_end) + library + scene.substr(count_line);
+}
+
+// The polygons of every group of model `model`: their points attributes, in order.
+std::vector<std::vector<std::string>> polygons_of(const std::string& svg, int model) {
+    std::vector<std::vector<std::string>> out;
+    const std::regex group("<g class=\"obj m" + std::to_string(model) +
+                           R"re((?: lead)?" [^>]*>((?:<polygon [^>]*/>)*)</g>)re");
+    static const std::regex points(R"re(<polygon points="([^"]*)")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group);
+         it != std::sregex_iterator(); ++it) {
+        const std::string inner = (*it)[1];
+        std::vector<std::string> list;
+        for (auto p = std::sregex_iterator(inner.begin(), inner.end(), points);
+             p != std::sregex_iterator(); ++p) {
+            list.push_back((*p)[1]);
+        }
+        out.push_back(list);
+    }
+    return out;
+}
+
+TEST_F(PreviewSamples, ShowsAModelAsTheScenesLibraryDefinesIt) {
+    // The circuit's library with model 10 renamed and its road made 20 wide
+    // instead of 12: no code knows either.
+    const std::string scene = read_file(path(samples[0], ".scene"));
+    const std::string old_block =
+        "model 10 straight\r\ncolour 92 92 100\r\nbox -6 -16 0 6 16 0.5\r\n";
+    const std::size_t at = scene.find(old_block);
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = scene;
+    changed.replace(at, old_block.size(),
+                    "model 10 wide-road\r\ncolour 92 92 100\r\nbox -10 -16 0 10 16 0.5\r\n");
+    const std::string scene_path = *work / "renamed.scene";
+    write_file(scene_path, changed);
+    const run_result r = run_program(scene2svg, {"renamed.scene", "renamed.svg"}, work->path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    const std::string svg = read_file(*work / "renamed.svg");
+    const int straights = models_in_scene(scene)[10];
+    EXPECT_GT(straights, 0);
+    EXPECT_NE(svg.find(">10 wide-road: " + std::to_string(straights) + "<"), std::string::npos);
+    EXPECT_EQ(svg.find("10 straight"), std::string::npos);
+    const std::vector<std::vector<std::string>> groups = polygons_of(svg, 10);
+    ASSERT_EQ(groups.size(), static_cast<std::size_t>(straights));
+    for (const std::vector<std::string>& g : groups) {
+        // The road (top 0.5) under the unchanged middle line (top 0.6).
+        EXPECT_EQ(g, (std::vector<std::string>{"-10,-16 10,-16 10,16 -10,16",
+                                               "-0.5,-8 0.5,-8 0.5,8 -0.5,8"}));
+    }
+}
+
+TEST(PreviewLibraries, DrawsAModelNoCodeKnowsInItsColour) {
+    // Model 42: one box in 12 34 56, #0c2238. Both objects at one height, so
+    // nothing is shaded.
+    scratch_dir dir;
+    write_file(dir / "beacon.scene", header + "models 1\r\nmodel 42 beacon\r\ncolour 12 34 56\r\n"
+                                              "box -4 -4 0 4 4 9\r\nend\r\nobjects 2\r\n"
+                                              "42 0.000 0.000 0.000 0 0 0.000 1 0\r\n"
+                                              "42 0.000 32.000 0.000 0 0 0.000 1 0\r\n");
+    const run_result r = run_program(scene2svg, {"beacon.scene", "beacon.svg"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    const std::string svg = read_file(dir / "beacon.svg");
+    EXPECT_EQ(polygons_of(svg, 42), (std::vector<std::vector<std::string>>{
+                                        {"-4,-4 4,-4 4,4 -4,4"}, {"-4,-4 4,-4 4,4 -4,4"}}));
+    const std::regex filled(R"re(<polygon points="-4,-4 4,-4 4,4 -4,4" fill="#0c2238"/>)re");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(svg.begin(), svg.end(), filled), std::sregex_iterator()),
+        2);
+    EXPECT_NE(svg.find(">42 beacon: 2<"), std::string::npos);
+}
+
+TEST_F(PreviewSamples, ShowsPlaceholdersForALibraryThatIsNotOurs) {
+    const std::string scene = with_library(read_file(path(samples[0], ".scene")),
+                                           "Model set for another viewer, v2\r\n"
+                                           "sphere 10 radius=3 <red>\r\nbox & more\r\n");
+    write_file(*work / "foreign.scene", scene);
+    const run_result r = run_program(scene2svg, {"foreign.scene", "foreign.svg"}, work->path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Note: the model library in 'foreign.scene' is not ours; every object is "
+                        "shown as a placeholder\r\n");
+    const std::string svg = read_file(*work / "foreign.svg");
+    const std::map<int, int> lines = models_in_scene(scene);
+    EXPECT_EQ(total(lines), samples[0].objects);
+    EXPECT_EQ(shapes_in_svg(svg), lines);
+    for (const auto& [model, count] : lines) {
+        SCOPED_TRACE(model);
+        const std::vector<std::vector<std::string>> groups = polygons_of(svg, model);
+        ASSERT_EQ(groups.size(), static_cast<std::size_t>(count));
+        for (const std::vector<std::string>& g : groups) {
+            EXPECT_EQ(g, std::vector<std::string>{"-16,-16 16,-16 16,16 -16,16"});
+        }
+        EXPECT_NE(
+            svg.find(">" + std::to_string(model) + " placeholder: " + std::to_string(count) + "<"),
+            std::string::npos);
+    }
+    const std::optional<std::string> xmllint = on_path("xmllint");
+    if (!xmllint) {
+        GTEST_SKIP() << "xmllint not found (Debian package libxml2-utils)";
+    }
+    const run_result lint = run_program(*xmllint, {"--noout", "foreign.svg"}, work->path(), true);
+    EXPECT_EQ(lint.status, 0);
+    EXPECT_EQ(lint.output, "");
+}
+
 // ---- Messages ------------------------------------------------------------------
 
-const std::string scene_text = "ambient 0.5\r\nmodels 0\r\nobjects 2\r\n"
-                               "118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n"
-                               "8 -2.000 -1.500 20.000 0 0 0.000 1 0\r\n";
+const std::string scene_text = header + two_models + "objects 2\r\n" + two_lines;
 
 struct message_case {
     const char* name;
@@ -206,7 +331,7 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
         {"a directory for the scene file", {"dir", "p.svg"}, "Could not read 'dir'\r\n", 1, false},
         {"a count that does not match",
          {"short.scene", "p.svg"},
-         "File 'short.scene', line 3: 'objects 3' must be followed by as many object lines, "
+         "File 'short.scene', line 16: 'objects 3' must be followed by as many object lines, "
          "found 2\r\n",
          1,
          false},
@@ -215,6 +340,28 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
          "File 'plain.scene': count line 'objects N' expected, followed by N object lines\r\n",
          1,
          false},
+        {"no lighting header",
+         {"noheader.scene", "p.svg"},
+         "File 'noheader.scene', line 1: 'ambient A' expected, found 'models 2'\r\n",
+         1,
+         false},
+        {"a malformed library",
+         {"broken.scene", "p.svg"},
+         "File 'broken.scene', line 14: box needs 6 numbers\r\n",
+         1,
+         false},
+        {"a library that is not ours",
+         {"foreign.scene", "p.svg"},
+         "Note: the model library in 'foreign.scene' is not ours; every object is shown as a "
+         "placeholder\r\n",
+         0,
+         true},
+        {"models the library does not define",
+         {"undefined.scene", "p.svg"},
+         "Note: 'undefined.scene' uses models its library does not define, shown as "
+         "placeholders: 42, 77\r\n",
+         0,
+         true},
         {"an SVG file in a missing directory",
          {"s.scene", "no/p.svg"},
          "Could not open 'no/p.svg'\r\n",
@@ -238,6 +385,14 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
         shorter.replace(shorter.find("objects 2"), 9, "objects 3");
         write_file(dir / "short.scene", shorter);
         write_file(dir / "plain.scene", "ambient 0.5\r\nmodels 0\r\n");
+        write_file(dir / "noheader.scene", two_models + "objects 2\r\n" + two_lines);
+        std::string broken = scene_text;
+        broken.replace(broken.find("box -6 -16 0 6 16 0.5"), 21, "box -6 -16 0 6 16");
+        write_file(dir / "broken.scene", broken);
+        write_file(dir / "foreign.scene",
+                   header + "Another viewer's models\r\ncube 1 1 1\r\nobjects 2\r\n" + two_lines);
+        write_file(dir / "undefined.scene", header + two_models + "objects 4\r\n" + two_lines +
+                                                "77 0 0 0 0 0 0 1 0\r\n42 0 32 0 0 0 0 1 0\r\n");
         fs::create_directory(dir / "dir");
         const run_result r = run_program(scene2svg, c.args, dir.path());
         EXPECT_EQ(r.output, c.output);

@@ -1,12 +1,8 @@
-// Unit tests of scene2svg: finding the object lines of a scene file, and the
-// shapes the SVG picture draws for them.
-//
-// The scene texts are written by hand in the layout the converter writes: six
-// lighting lines, the model library, the count line "objects N" and N object
-// lines "model z x y 0 0 angle kind 0".
-#include "platform/failure.h"
-#include "preview/scene_objects.h"
+// Unit tests of scene2svg's picture: every object line drawn from its model's
+// solids in the scene's model library, seen from above. (Reading the scene
+// file and its library is tested in scenefile_test.cpp.)
 #include "preview/svg_drawing.h"
+#include "scenefile/model_library.h"
 
 #include <gtest/gtest.h>
 
@@ -20,204 +16,93 @@
 namespace {
 
 using preview::draw_svg;
-using preview::read_object_lines;
-using preview::scene_object;
+using scenefile::scene_object;
 
 constexpr double pi = std::numbers::pi;
 
-// ---- Finding the object lines ----------------------------------------------
+// A small library of our format; each model says what a test looks for.
+const std::string library_text = "models 7\n"
+                                 "model 8 start\n"
+                                 "colour 200 0 0\n"
+                                 "box -6 -16 0 6 16 0.5\n"
+                                 "end\n"
+                                 // An arrow from the centre to the north edge.
+                                 "model 9 arrow\n"
+                                 "colour 0 0 200\n"
+                                 "box -1 0 0 1 16 1\n"
+                                 "end\n"
+                                 // The higher solid first: drawn last all the same.
+                                 "model 10 road\n"
+                                 "colour 255 255 255\n"
+                                 "box -1 -8 0.5 1 8 0.6\n"
+                                 "colour 100 100 100\n"
+                                 "box -6 -16 0 6 16 0.5\n"
+                                 "end\n"
+                                 "model 11 bend\n"
+                                 "colour 100 100 100\n"
+                                 "arc 16 -16 10 22 90 180 0 0.5\n"
+                                 "end\n"
+                                 "model 17 ramp\n"
+                                 "colour 90 90 90\n"
+                                 "slope -6 -16 6 16 0 0 0 10 10\n"
+                                 "end\n"
+                                 "model 82 ground\n"
+                                 "colour 0 160 0\n"
+                                 "box -16 -16 -2 16 16 0\n"
+                                 "end\n"
+                                 "model 118 plate\n"
+                                 "colour 60 110 170\n"
+                                 "box -100 -100 -4 100 100 0\n"
+                                 "end\n";
 
-// Six lighting lines and a three-line model library: the count line is line 10.
-const std::string header_lf = "ambient 0.5\nheadlight 0.3\ndirectional 0.5\n"
-                              "lightdir -1.0 0.4 0.6\nbackground 140 180 210\n"
-                              "clfactors 1.0 1.0 1.0\n";
-const std::string library_lf = "models 1\nmodel 10 straight\nend\n";
-
-const std::string lead_line = "118 -2.050 -1.500 52.000 0 0 0.000 1 0";
-const std::string straight_line = "10 -2.000 -1.500 -108.000 0 0 3.142 1 0";
-const std::string roof_line = "133 9.250 334.500 -76.000 0 0 1.571 3 0";
-
-// The same text with every LF written as CR LF.
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
+const scenefile::model_library& library() {
+    static const scenefile::model_library lib =
+        scenefile::parse_library(library_text, "t.scene", 7);
+    return lib;
 }
 
-const scene_object lead{118, -2.05, -1.5, 52.0, 0.0, 1, 11};
-const scene_object straight{10, -2.0, -1.5, -108.0, 3.142, 1, 12};
-const scene_object roof{133, 9.25, 334.5, -76.0, 1.571, 3, 13};
-
-// The lines of objects read from `text`, or the message of its failure.
-struct reading {
-    std::vector<scene_object> objects;
-    std::string message;
-};
-
-reading read(const std::string& text) {
-    reading r;
-    try {
-        r.objects = read_object_lines(text, "t.scene");
-    } catch (const platform::failure& f) {
-        r.message = f.message;
-    }
-    return r;
+std::string draw(const std::vector<scene_object>& objects, std::string_view title = "t.scene") {
+    return draw_svg(objects, library(), title);
 }
-
-struct good_case {
-    const char* name;
-    std::string text;
-    std::vector<scene_object> expected; // their line numbers included
-};
-
-TEST(PreviewReadTest, FindsTheObjectLinesBehindTheCountLine) {
-    const std::string body =
-        "objects 3\n" + lead_line + "\n" + straight_line + "\n" + roof_line + "\n";
-    const std::vector<good_case> cases = {
-        {"LF line ends", header_lf + library_lf + body, {lead, straight, roof}},
-        {"CR LF line ends", crlf(header_lf + library_lf + body), {lead, straight, roof}},
-        {"LF and CR LF mixed",
-         header_lf + library_lf + "objects 2\r\n" + lead_line + "\n" + straight_line + "\r\n",
-         {lead, straight}},
-        // A library without a final line end: its last line runs into the count
-        // line, which is line 9 then.
-        {"count line joined to the library's last line",
-         crlf(header_lf + "models 1\nmodel 10 straight\nend" + "objects 1\n" + lead_line + "\n"),
-         {{118, -2.05, -1.5, 52.0, 0.0, 1, 10}}},
-        // Only the last line ending in "objects <digits>" is the count line.
-        {"the library mentions objects too",
-         header_lf + "# objects 5\nmodels 1\nend\n" + body,
-         {lead, straight, roof}},
-        {"zero objects", crlf(header_lf + library_lf + "objects 0\n"), {}},
-        {"nothing but the count line",
-         "objects 1\n" + lead_line + "\n",
-         {{118, -2.05, -1.5, 52.0, 0.0, 1, 2}}},
-        {"leading zeros in the count",
-         header_lf + library_lf + "objects 001\n" + lead_line + "\n",
-         {lead}},
-    };
-    for (const good_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const reading r = read(c.text);
-        EXPECT_EQ(r.message, "");
-        ASSERT_EQ(r.objects.size(), c.expected.size());
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            const scene_object& got = r.objects[i];
-            const scene_object& want = c.expected[i];
-            EXPECT_EQ(got.model, want.model);
-            EXPECT_DOUBLE_EQ(got.z, want.z);
-            EXPECT_DOUBLE_EQ(got.x, want.x);
-            EXPECT_DOUBLE_EQ(got.y, want.y);
-            EXPECT_DOUBLE_EQ(got.angle, want.angle);
-            EXPECT_EQ(got.kind, want.kind);
-            EXPECT_EQ(got.line, want.line);
-        }
-    }
-}
-
-struct bad_case {
-    const char* name;
-    std::string text;
-    std::string message;
-};
-
-TEST(PreviewReadTest, RefusesAFileThatDoesNotEndInItsObjectLines) {
-    const std::string front = header_lf + library_lf; // the count line is line 10
-    const std::string bad_line = "File 't.scene', line 11: object line 'model z x y 0 0 angle kind "
-                                 "0' expected, found '";
-    const std::string no_count = "File 't.scene': count line 'objects N' expected, followed by N "
-                                 "object lines\r\n";
-    const std::vector<bad_case> cases = {
-        {"fewer object lines than counted",
-         front + "objects 3\n" + lead_line + "\n" + straight_line + "\n",
-         "File 't.scene', line 10: 'objects 3' must be followed by as many object lines, found "
-         "2\r\n"},
-        {"more object lines than counted",
-         crlf(front + "objects 1\n" + lead_line + "\n" + straight_line + "\n"),
-         "File 't.scene', line 10: 'objects 1' must be followed by as many object lines, found "
-         "2\r\n"},
-        {"objects 0 with an object line", front + "objects 0\n" + lead_line + "\n",
-         "File 't.scene', line 10: 'objects 0' must be followed by as many object lines, found "
-         "1\r\n"},
-        {"a count too large for any file",
-         front + "objects 99999999999999999999\n" + lead_line + "\n",
-         "File 't.scene', line 10: 'objects 99999999999999999999' must be followed by as many "
-         "object lines, found 1\r\n"},
-        {"eight fields", front + "objects 1\n10 -2.000 -1.500 52.000 0 0 0.000 1\n",
-         bad_line + "10 -2.000 -1.500 52.000 0 0 0.000 1'\r\n"},
-        {"ten fields", front + "objects 1\n10 -2.000 -1.500 52.000 0 0 0.000 1 0 0\n",
-         bad_line + "10 -2.000 -1.500 52.000 0 0 0.000 1 0 0'\r\n"},
-        {"a word for a coordinate", crlf(front + "objects 1\n10 -2.000 abc 52.000 0 0 0.000 1 0\n"),
-         bad_line + "10 -2.000 abc 52.000 0 0 0.000 1 0'\r\n"},
-        {"a fraction for the model", front + "objects 1\n10.5 -2.000 -1.500 52.000 0 0 0.000 1 0\n",
-         bad_line + "10.5 -2.000 -1.500 52.000 0 0 0.000 1 0'\r\n"},
-        {"a fraction for the kind", front + "objects 1\n10 -2.000 -1.500 52.000 0 0 0.000 1.0 0\n",
-         bad_line + "10 -2.000 -1.500 52.000 0 0 0.000 1.0 0'\r\n"},
-        {"a number with trailing text", front + "objects 1\n10 -2.000 -1.5x 52.000 0 0 0.000 1 0\n",
-         bad_line + "10 -2.000 -1.5x 52.000 0 0 0.000 1 0'\r\n"},
-        {"not a number", front + "objects 1\n10 -2.000 nan 52.000 0 0 0.000 1 0\n",
-         bad_line + "10 -2.000 nan 52.000 0 0 0.000 1 0'\r\n"},
-        {"a number too large for a scene",
-         front + "objects 1\n10 -2.000 2e9 52.000 0 0 0.000 1 0\n",
-         bad_line + "10 -2.000 2e9 52.000 0 0 0.000 1 0'\r\n"},
-        {"an empty object line", front + "objects 1\n\n", bad_line + "'\r\n"},
-        {"a lone carriage return inside an object line",
-         front + "objects 1\n10 -2.000 -1.500\r52.000 0 0 0.000 1 0\n",
-         bad_line + "10 -2.000 -1.500?52.000 0 0 0.000 1 0'\r\n"},
-        {"no count line", front + lead_line + "\n", no_count},
-        {"objects without a number", front + "objects \n" + lead_line + "\n", no_count},
-        {"a negative count", front + "objects -1\n", no_count},
-        {"an empty file", "", no_count},
-        {"no line end after the last object line", crlf(front + "objects 1\n") + lead_line,
-         "File 't.scene': line end expected at the end of the file\r\n"},
-        {"no line end after the count line", front + "objects 0",
-         "File 't.scene': line end expected at the end of the file\r\n"},
-    };
-    for (const bad_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const reading r = read(c.text);
-        EXPECT_EQ(r.message, c.message);
-        EXPECT_TRUE(r.objects.empty());
-    }
-}
-
-TEST(PreviewReadTest, QuotesALongBadLineCutShort) {
-    const std::string line = "10 " + std::string(100, '1');
-    const reading r = read("objects 1\n" + line + "\n");
-    EXPECT_EQ(r.message, "File 't.scene', line 2: object line 'model z x y 0 0 angle kind 0' "
-                         "expected, found '" +
-                             line.substr(0, 80) + "...'\r\n");
-}
-
-// ---- The picture -------------------------------------------------------------
 
 scene_object at(int model, double x, double y, double angle = 0, double z = 0) {
     return {model, z, x, y, angle, 1, 0};
 }
 
-// One drawn object line: the element's class and transform.
+// One drawn object line: its group's class and transform and its polygons.
 struct drawn {
-    std::string tag;
     int model = 0;
     bool leading = false;
     double tx = 0, ty = 0, degrees = 0;
-    std::string element; // the whole element text
+    std::string element;             // the group's start tag
+    std::vector<std::string> points; // each polygon's points attribute
+    std::vector<std::string> fills;  // and its fill
 };
 
 std::vector<drawn> shapes_of(const std::string& svg) {
-    static const std::regex re(R"re(<(\w+) class="obj m(-?\d+)( lead)?" )re"
-                               R"re(transform="translate\((\S+) (\S+)\) rotate\((\S+)\)"[^>]*>)re");
+    static const std::regex re(R"re(<g class="obj m(-?\d+)( lead)?" )re"
+                               R"re(transform="translate\((\S+) (\S+)\) rotate\((\S+)\)"[^>]*>)re"
+                               R"re(((?:<polygon [^>]*/>)*)</g>)re");
+    static const std::regex polygon(R"re(<polygon points="([^"]*)" fill="([^"]*)"/>)re");
     std::vector<drawn> out;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
          ++it) {
         const std::smatch& m = *it;
-        out.push_back({m[1], std::stoi(m[2]), m[3].matched, std::stod(m[4]), std::stod(m[5]),
-                       std::stod(m[6]), m[0]});
+        drawn d{std::stoi(m[1]),
+                m[2].matched,
+                std::stod(m[3]),
+                std::stod(m[4]),
+                std::stod(m[5]),
+                m[0].str().substr(0, m[0].str().find('>') + 1),
+                {},
+                {}};
+        const std::string polygons = m[6];
+        for (auto p = std::sregex_iterator(polygons.begin(), polygons.end(), polygon);
+             p != std::sregex_iterator(); ++p) {
+            d.points.push_back((*p)[1]);
+            d.fills.push_back((*p)[2]);
+        }
+        out.push_back(d);
     }
     return out;
 }
@@ -249,6 +134,16 @@ point canvas(const drawn& d, const flip& g, double px, double py) {
     return {sx + g.e, g.f - sy};
 }
 
+std::vector<point> points_of(const std::string& attribute) {
+    std::vector<point> out;
+    static const std::regex re(R"re((-?[0-9.]+),(-?[0-9.]+))re");
+    for (auto it = std::sregex_iterator(attribute.begin(), attribute.end(), re);
+         it != std::sregex_iterator(); ++it) {
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    }
+    return out;
+}
+
 const drawn* find_model(const std::vector<drawn>& shapes, int model) {
     for (const drawn& d : shapes) {
         if (d.model == model) {
@@ -258,12 +153,13 @@ const drawn* find_model(const std::vector<drawn>& shapes, int model) {
     return nullptr;
 }
 
-TEST(PreviewDrawTest, DrawsOneShapePerObjectLineAndMarksTheLeadingOne) {
-    // File order: the leading line, then ground and track models mixed, one
-    // model no drawing knows.
-    const std::vector<scene_object> objects = {at(118, 480, 480), at(10, 0, 0),  at(82, 0, 0),
-                                               at(8, 0, 32),      at(82, 32, 0), at(4242, 64, 64)};
-    const std::string svg = draw_svg(objects, "t.scene");
+TEST(PreviewDrawTest, DrawsOneGroupPerObjectLineFromItsModelsSolids) {
+    // File order: the leading line, then models of the library mixed, one
+    // model the library does not define.
+    const std::vector<scene_object> objects = {at(118, 480, 480), at(10, 0, 0),    at(82, 0, 0),
+                                               at(8, 0, 32),      at(82, 32, 0),   at(11, 0, 64),
+                                               at(17, 32, 64),    at(4242, 64, 64)};
+    const std::string svg = draw(objects);
     const std::vector<drawn> shapes = shapes_of(svg);
     ASSERT_EQ(shapes.size(), objects.size());
     std::multiset<int> models;
@@ -272,22 +168,65 @@ TEST(PreviewDrawTest, DrawsOneShapePerObjectLineAndMarksTheLeadingOne) {
         models.insert(d.model);
         leading += d.leading ? 1 : 0;
     }
-    EXPECT_EQ(models, (std::multiset<int>{8, 10, 82, 82, 118, 4242}));
+    EXPECT_EQ(models, (std::multiset<int>{8, 10, 11, 17, 82, 82, 118, 4242}));
     EXPECT_EQ(leading, 1);
     EXPECT_TRUE(find_model(shapes, 118)->leading);
     EXPECT_NE(find_model(shapes, 118)->element.find("stroke-dasharray"), std::string::npos);
-    // The ground lies under the track: both grass cells come before the
-    // straight drawn on the first of them.
-    EXPECT_LT(svg.find("class=\"obj m82\""), svg.find("class=\"obj m10\""));
+
+    struct outline_case {
+        int model;
+        std::vector<std::string> points;
+        std::vector<std::string> fills; // unshaded: every top of these lies in one level
+    };
+    const std::vector<outline_case> outlines = {
+        // The road first (top 0.5), then the middle line (top 0.6) on it.
+        {10, {"-6,-16 6,-16 6,16 -6,16", "-1,-8 1,-8 1,8 -1,8"}, {}},
+        // The bend: 16 + 22 cos t, -16 + 22 sin t for t = 90, 105, ... 180, then
+        // 10 instead of 22 back from 180 to 90. cos 105 = -0.258819, sin 105 =
+        // 0.965926: (10.306, 5.25); cos 135 = -0.707107: (0.444, -0.444).
+        {11,
+         {"16,6 10.306,5.25 5,3.053 0.444,-0.444 -3.053,-5 -5.25,-10.306 -6,-16 "
+          "6,-16 6.341,-13.412 7.34,-11 8.929,-8.929 11,-7.34 13.412,-6.341 16,-6"},
+         {}},
+        // The slope's top: two triangles split from the south-west to the
+        // north-east corner.
+        {17, {"-6,-16 6,-16 6,16", "-6,-16 6,16 -6,16"}, {}},
+        // A placeholder: one whole cell.
+        {4242, {"-16,-16 16,-16 16,16 -16,16"}, {}},
+    };
+    for (const outline_case& c : outlines) {
+        SCOPED_TRACE(c.model);
+        const drawn* d = find_model(shapes, c.model);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->points, c.points);
+    }
     // The start element gets a ring around it, and nothing else does.
     EXPECT_EQ(std::regex_search(svg, std::regex(R"re(<circle class="mark" cx="0" cy="32")re")),
               true);
     EXPECT_EQ(svg.find("class=\"mark\""), svg.rfind("class=\"mark\""));
 }
 
-TEST(PreviewDrawTest, MarksTheLeadingLineWhateverItsModel) {
-    const std::string svg = draw_svg({at(10, 0, 0), at(10, 0, 32)}, "t.scene");
+TEST(PreviewDrawTest, DrawsLowerObjectsFirst) {
+    // The ground comes after the road in the file, but its top (z 0) is below
+    // the road's (0.6): it is drawn first. The plate, 4 lower, before both.
+    const std::string svg = draw({at(10, 0, 0), at(82, 0, 0), at(118, 0, 0, 0, -4)});
     const std::vector<drawn> shapes = shapes_of(svg);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[0].model, 118);
+    EXPECT_EQ(shapes[1].model, 82);
+    EXPECT_EQ(shapes[2].model, 10);
+    // Objects whose tops tie keep the file's order.
+    const std::vector<drawn> ties =
+        shapes_of(draw({at(82, 32, 0), at(10, 0, 0, 0, -0.6), at(82, 0, 0)}));
+    ASSERT_EQ(ties.size(), 3u);
+    EXPECT_EQ(ties[0].tx, 32);
+    EXPECT_EQ(ties[1].model, 10);
+    EXPECT_EQ(ties[2].tx, 0);
+    EXPECT_EQ(ties[2].model, 82);
+}
+
+TEST(PreviewDrawTest, MarksTheLeadingLineWhateverItsModel) {
+    const std::vector<drawn> shapes = shapes_of(draw({at(10, 0, 0), at(10, 0, 32)}));
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_TRUE(shapes[0].leading);
     EXPECT_FALSE(shapes[1].leading);
@@ -299,7 +238,7 @@ TEST(PreviewDrawTest, PlacesEachShapeAtItsXAcrossAndItsYUp) {
     // z is the first coordinate of an object line; it must not move a shape.
     const std::vector<scene_object> objects = {at(82, 0, 0), at(10, 64, 32, 0, 100),
                                                at(17, -32, -96, 0, -50)};
-    const std::string svg = draw_svg(objects, "t.scene");
+    const std::string svg = draw(objects);
     const std::vector<drawn> shapes = shapes_of(svg);
     const flip g = flip_of(svg);
     ASSERT_EQ(shapes.size(), 3u);
@@ -317,7 +256,7 @@ TEST(PreviewDrawTest, PlacesEachShapeAtItsXAcrossAndItsYUp) {
 }
 
 TEST(PreviewDrawTest, TurnsEachShapeCounterClockwiseByItsAngle) {
-    // The start arrow points to the north of its own frame, to (0, 16). Turned
+    // The arrow points to the north of its own frame, to (0, 16). Turned
     // counter-clockwise seen from above, north goes to west, then south, east.
     struct turn {
         double angle;
@@ -334,40 +273,52 @@ TEST(PreviewDrawTest, TurnsEachShapeCounterClockwiseByItsAngle) {
     };
     for (const turn& t : turns) {
         SCOPED_TRACE(t.angle);
-        const std::string svg = draw_svg({at(82, 0, 0), at(8, 100, -50, t.angle)}, "t.scene");
+        const std::string svg = draw({at(82, 0, 0), at(9, 100, -50, t.angle)});
         const std::vector<drawn> shapes = shapes_of(svg);
-        const drawn* start = find_model(shapes, 8);
-        ASSERT_NE(start, nullptr);
-        EXPECT_NE(start->element.find(" 0,16 "), std::string::npos) << "the arrow's tip";
+        const drawn* arrow = find_model(shapes, 9);
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_EQ(arrow->points.size(), 1u);
+        EXPECT_EQ(arrow->points[0], "-1,0 1,0 1,16 -1,16");
         const flip g = flip_of(svg);
-        const point centre = canvas(*start, g, 0, 0);
-        const point tip = canvas(*start, g, 0, 16);
+        const point centre = canvas(*arrow, g, 0, 0);
+        const point tip = canvas(*arrow, g, 0, 16);
         // Angles are written with three decimals of a degree.
         EXPECT_NEAR(tip.x - centre.x, t.dx, 0.001);
         EXPECT_NEAR(tip.y - centre.y, t.dy, 0.001);
     }
 }
 
-TEST(PreviewDrawTest, KeepsEveryShapeInsideThePicture) {
+TEST(PreviewDrawTest, KeepsEveryOutlineInsideThePicture) {
+    // The plate reaches 100 * sqrt 2 = 141.4 from its centre when turned by
+    // 45 degrees. The bend's outline runs from x -6 (16 - 22, at 180 degrees)
+    // to 16 in its own frame; turned half a turn it reaches 16 west.
     const std::vector<scene_object> objects = {at(82, -1000, 700), at(82, 250, -333.5),
-                                               at(10, 40, 40, 0.785), at(8, -1.5, 20)};
-    const std::string svg = draw_svg(objects, "t.scene");
+                                               at(10, 40, 40, 0.785), at(118, 600, 0, pi / 4),
+                                               at(11, -1200, 0, pi)};
+    const std::string svg = draw(objects);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(viewBox="0 0 (\S+) (\S+)")re")));
     const double width = std::stod(m[1]);
     const double height = std::stod(m[2]);
     const flip g = flip_of(svg);
+    double east = 0, west = width;
     for (const drawn& d : shapes_of(svg)) {
         SCOPED_TRACE(d.element);
-        for (const point corner :
-             {point{-16, -16}, point{16, -16}, point{-16, 16}, point{16, 16}}) {
-            const point p = canvas(d, g, corner.x, corner.y);
-            EXPECT_GE(p.x, 0);
-            EXPECT_LE(p.x, width);
-            EXPECT_GE(p.y, 0);
-            EXPECT_LE(p.y, height);
+        for (const std::string& polygon : d.points) {
+            for (const point corner : points_of(polygon)) {
+                const point p = canvas(d, g, corner.x, corner.y);
+                EXPECT_GE(p.x, 0);
+                EXPECT_LE(p.x, width);
+                EXPECT_GE(p.y, 0);
+                EXPECT_LE(p.y, height);
+                east = std::max(east, p.x);
+                west = std::min(west, p.x);
+            }
         }
     }
+    // The picture spans from the bend's west end, 1200 + 16 west of 0, to the
+    // plate's east corner, 600 + 141.42 east of it: 1957.42 scene units.
+    EXPECT_NEAR(east - west, 1216 + 741.421, 0.01);
 }
 
 TEST(PreviewDrawTest, WritesNumbersWithAtMostThreeDecimalsAndNoExponent) {
@@ -387,43 +338,114 @@ TEST(PreviewDrawTest, WritesNumbersWithAtMostThreeDecimalsAndNoExponent) {
     };
     for (const number_case& c : cases) {
         SCOPED_TRACE(c.written);
-        const std::string svg = draw_svg({at(82, c.x, 0)}, "t.scene");
-        const std::vector<drawn> shapes = shapes_of(svg);
+        const std::vector<drawn> shapes = shapes_of(draw({at(82, c.x, 0)}));
         ASSERT_EQ(shapes.size(), 1u);
         EXPECT_NE(shapes[0].element.find(std::string("translate(") + c.written + " 0)"),
                   std::string::npos);
     }
 }
 
-int red_green_blue_sum(const std::string& element) {
-    std::smatch m;
-    if (!std::regex_search(element, m, std::regex(R"re(fill="#([0-9a-f]{6})")re"))) {
-        ADD_FAILURE() << "no plain fill in " << element;
-        return 0;
-    }
-    const int rgb = std::stoi(m[1], nullptr, 16);
-    return (rgb >> 16) + ((rgb >> 8) & 255) + (rgb & 255);
+TEST(PreviewDrawTest, ShowsHigherSolidsLighter) {
+    // Ground tops at z 0 and 10, the range of the scene: levels 0 and 20 of
+    // 20. The top level mixes 40 % white in: 160 + 0.4 * 95 = 198,
+    // 0 + 0.4 * 255 = 102.
+    const std::vector<drawn> ground =
+        shapes_of(draw({at(82, 0, 0, 0, 0), at(82, 32, 0, 0, 10), at(82, 64, 0, 0, 0)}));
+    ASSERT_EQ(ground.size(), 3u);
+    EXPECT_EQ(ground[0].fills, std::vector<std::string>{"#00a000"});
+    EXPECT_EQ(ground[1].fills, std::vector<std::string>{"#00a000"});
+    EXPECT_EQ(ground[2].fills, std::vector<std::string>{"#66c666"});
+    // A slope 0 to 10 beside ground with its top at 0: the top triangles
+    // stand at mean heights 10 / 3 and 20 / 3, the range is 0 to 20 / 3, so
+    // levels 10 and 20: 90 + 165 * 0.2 = 123 (#7b7b7b) and 90 + 165 * 0.4 =
+    // 156 (#9c9c9c).
+    const std::vector<drawn> ramp = shapes_of(draw({at(82, 0, 0), at(17, 0, 0)}));
+    ASSERT_EQ(ramp.size(), 2u);
+    EXPECT_EQ(ramp[1].fills, (std::vector<std::string>{"#7b7b7b", "#9c9c9c"}));
+    // The same range lifted by 2: the same levels.
+    const std::vector<drawn> lifted =
+        shapes_of(draw({at(82, 0, 0, 0, 2), at(82, 32, 0, 0, 12), at(82, 64, 0, 0, 7)}));
+    ASSERT_EQ(lifted.size(), 3u);
+    EXPECT_EQ(lifted[0].fills, std::vector<std::string>{"#00a000"});
+    // Level 10: 160 + 0.2 * 95 = 179, 0.2 * 255 = 51.
+    EXPECT_EQ(lifted[1].fills, std::vector<std::string>{"#33b333"});
+    EXPECT_EQ(lifted[2].fills, std::vector<std::string>{"#66c666"});
+    // Everything at one height: no shading.
+    const std::vector<drawn> flat = shapes_of(draw({at(82, 0, 0, 0, 5), at(82, 32, 0, 0, 5)}));
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_EQ(flat[1].fills, std::vector<std::string>{"#00a000"});
 }
 
-TEST(PreviewDrawTest, ShowsHigherObjectsLighter) {
+TEST(PreviewDrawTest, TitlesWithTheObjectCountAndNamesEachModelFromTheLibrary) {
     const std::string svg =
-        draw_svg({at(82, 0, 0, 0, -20), at(82, 32, 0, 0, -5.92), at(82, 64, 0, 0, -20)}, "t.scene");
-    const std::vector<drawn> shapes = shapes_of(svg);
-    ASSERT_EQ(shapes.size(), 3u);
-    EXPECT_GT(red_green_blue_sum(shapes[1].element), red_green_blue_sum(shapes[0].element));
-    EXPECT_EQ(red_green_blue_sum(shapes[2].element), red_green_blue_sum(shapes[0].element));
-}
-
-TEST(PreviewDrawTest, TitlesWithTheObjectCountAndListsEachModelOnce) {
-    const std::string svg =
-        draw_svg({at(118, 0, 0), at(82, 0, 0), at(82, 32, 0), at(8, 0, 0)}, "t.scene");
-    EXPECT_NE(svg.find(">t.scene: 4 objects, "), std::string::npos);
-    for (const char* entry : {">8 start straight: 1<", ">82 grass: 2<", ">118 base plate: 1<"}) {
+        draw({at(118, 0, 0), at(82, 0, 0), at(82, 32, 0), at(8, 0, 0), at(4242, 0, 0)});
+    EXPECT_NE(svg.find(">t.scene: 5 objects, "), std::string::npos);
+    for (const char* entry :
+         {">8 start: 1<", ">82 ground: 2<", ">118 plate: 1<", ">4242 placeholder: 1<"}) {
         SCOPED_TRACE(entry);
         const std::size_t first = svg.find(entry);
         EXPECT_NE(first, std::string::npos);
         EXPECT_EQ(first, svg.rfind(entry));
     }
+    // Each legend key in the colour of the model's first solid.
+    EXPECT_NE(svg.find(R"(class="key m82" x=")"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(class="key m8" [^>]*fill="#c80000")re")));
+    EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(class="key m118" [^>]*fill="#3c6eaa")re")));
+}
+
+TEST(PreviewDrawTest, ExplainsOnlyWhatThePictureShows) {
+    struct legend_case {
+        const char* name;
+        std::vector<scene_object> objects;
+        bool dashed, ring, lighter, grid;
+    };
+    const std::vector<legend_case> cases = {
+        {"no objects", {}, false, false, false, true},
+        {"no start, one height", {at(82, 0, 0)}, true, false, false, true},
+        // The start's top (0.5) level with the ground's (0).
+        {"a start", {at(82, 0, 0), at(8, 0, 0, 0, -0.5)}, true, true, false, true},
+        {"a start 0.5 above the ground", {at(82, 0, 0), at(8, 0, 0)}, true, true, true, true},
+        {"two heights", {at(82, 0, 0), at(82, 32, 0, 0, 1)}, true, false, true, true},
+        // Wider than a thousand cells: no grid. Exactly a thousand: -16 to
+        // 31984 is 32000 units.
+        {"too wide for a grid", {at(82, 0, 0), at(82, 40000, 0)}, true, false, false, false},
+        {"a thousand cells wide", {at(82, 0, 0), at(82, 31968, 0)}, true, false, false, true},
+        {"a thousand cells high", {at(82, 0, 0), at(82, 0, 31968)}, true, false, false, true},
+        {"too high for a grid", {at(82, 0, 0), at(82, 0, 31969)}, true, false, false, false},
+    };
+    for (const legend_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = draw(c.objects);
+        EXPECT_EQ(svg.find(">Dashed outline: the leading object line<") != std::string::npos,
+                  c.dashed);
+        EXPECT_EQ(svg.find(">Red ring: the start element (model 8)<") != std::string::npos, c.ring);
+        EXPECT_EQ(svg.find(">Lighter: higher, z from ") != std::string::npos, c.lighter);
+        EXPECT_EQ(svg.find(">Grid: cells of 32 scene units<") != std::string::npos, c.grid);
+        EXPECT_EQ(svg.find("class=\"grid\"") != std::string::npos, c.grid);
+    }
+    // The range named is that of the solids' tops: ground at z 0 and 1.
+    EXPECT_NE(draw({at(82, 0, 0), at(82, 32, 0, 0, 1)}).find(">Lighter: higher, z from 0 to 1<"),
+              std::string::npos);
+}
+
+TEST(PreviewDrawTest, DrawsTheGridOnTheCellEdgesAndTheLegendBesideTheScene) {
+    // Ground at (0, 0) and (64, 32): the scene spans x -16 to 80 and y -16 to
+    // 48. The leading line stands on a cell centre, so the edges lie at
+    // -16, 16, 48, 80 across and -16, 16, 48 up.
+    const std::string svg = draw({at(82, 0, 0), at(82, 64, 32)});
+    EXPECT_NE(svg.find(R"(<path class="grid" d="M-16 -16V48M16 -16V48M48 -16V48M80 -16V48)"
+                       R"(M-16 -16H80M-16 16H80M-16 48H80")"),
+              std::string::npos);
+    // The legend starts a margin (24) right of the scene: 24 + 96 + 24 = 144,
+    // its first row under the title (40), its text 24 further right.
+    EXPECT_NE(svg.find(R"(<rect class="key m82" x="144" y="40" width="16" height="16")"),
+              std::string::npos);
+    EXPECT_NE(svg.find(R"(<text x="168" y="53">82 ground: 2</text>)"), std::string::npos);
+    // The leading line off the cell grid moves the edges with it: at x 8 the
+    // edges are 24 and -8, ...
+    const std::string shifted = draw({at(82, 8, 0), at(82, 40, 0)});
+    EXPECT_NE(shifted.find(R"(<path class="grid" d="M-8 -16V16M24 -16V16M56 -16V16)"),
+              std::string::npos);
 }
 
 TEST(PreviewDrawTest, WritesTheFileNameAsXmlText) {
@@ -439,19 +461,39 @@ TEST(PreviewDrawTest, WritesTheFileNameAsXmlText) {
         {"cut\xe2\x82", "cut??"},
         {"surrogate\xed\xa0\x80", "surrogate???"},
         {"overlong\xc0\xaf", "overlong??"},
+        {"copyright \xc2\xa9", "copyright \xc2\xa9"},          // the lowest two-byte lead
+        {"overlong three \xe0\x80\xaf", "overlong three ???"}, // below U+0800
+        {"bad second \xe2\x28\xa1", "bad second ?(?"},
+        {"no lead \x80\xa0\x80", "no lead ???"},
+        {"no four-byte lead \xf8\x90\x80\x80", "no four-byte lead ????"},
+        {"four bytes \xf0\x9f\x9a\x97", "four bytes \xf0\x9f\x9a\x97"},
     };
     for (const title_case& c : cases) {
         SCOPED_TRACE(c.written);
-        const std::string svg = draw_svg({at(82, 0, 0)}, c.name);
+        const std::string svg = draw({at(82, 0, 0)}, c.name);
         EXPECT_NE(svg.find(">" + c.written + ": 1 object, "), std::string::npos);
     }
 }
 
 TEST(PreviewDrawTest, DrawsAnEmptySceneWithItsTitle) {
-    const std::string svg = draw_svg({}, "empty.scene");
+    const std::string svg = draw({}, "empty.scene");
     EXPECT_TRUE(shapes_of(svg).empty());
     EXPECT_NE(svg.find(">empty.scene: 0 objects, "), std::string::npos);
     EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
+}
+
+TEST(PreviewDrawTest, DrawsAModelWithoutSolidsAsAnEmptyGroup) {
+    const scenefile::model_library lib =
+        scenefile::parse_library("models 1\nmodel 5 nothing\nend\n", "t.scene", 7);
+    const std::string svg = draw_svg({at(5, 10, 20)}, lib, "t.scene");
+    const std::vector<drawn> shapes = shapes_of(svg);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_TRUE(shapes[0].points.empty());
+    EXPECT_NE(svg.find(">5 nothing: 1<"), std::string::npos);
+    // The scene is the object's position alone: the legend stands two
+    // margins (24 each) from it.
+    EXPECT_NE(svg.find(R"(class="key m5" x="48" y="40" width="16" height="16" fill="none")"),
+              std::string::npos);
 }
 
 } // namespace

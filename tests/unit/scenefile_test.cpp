@@ -237,6 +237,27 @@ TEST(SceneReadTest, RefusesWhatIsNotASceneFile) {
     }
 }
 
+TEST(SceneReadTest, NamesEachLightingLineThatIsMissing) {
+    // Each of the six lines in turn replaced by a comment.
+    const std::vector<std::string> lines = {
+        "ambient 0.5",           "headlight 0.3",          "directional 0.5",
+        "lightdir -1.0 0.4 0.6", "background 140 180 210", "clfactors 1.0 1.0 1.0"};
+    const std::vector<std::string> patterns = {"ambient A",        "headlight H",
+                                               "directional D",    "lightdir X Y Z",
+                                               "background R G B", "clfactors R G B"};
+    for (std::size_t broken = 0; broken < lines.size(); ++broken) {
+        SCOPED_TRACE(patterns[broken]);
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += (i == broken ? "# " + lines[i] : lines[i]) + "\r\n";
+        }
+        const reading r = read(text + "objects 0\r\n");
+        EXPECT_EQ(r.message, "File 't.scene', line " + std::to_string(broken + 1) + ": '" +
+                                 patterns[broken] + "' expected, found '# " + lines[broken] +
+                                 "'\r\n");
+    }
+}
+
 TEST(SceneReadTest, QuotesALongBadLineCutShort) {
     const std::string line = "10 " + std::string(100, '1');
     const reading r = read(header_lf + "objects 1\n" + line + "\n");
@@ -376,8 +397,16 @@ TEST(LibraryParseTest, NamesTheLineAndWhatWasExpected) {
          at10 + "slope needs x0 <= x1 and y0 <= y1\r\n"},
         {"slope north of its south side", head + "slope 0 2 1 1 0 0 0 0 0\nend\n",
          at10 + "slope needs x0 <= x1 and y0 <= y1\r\n"},
-        {"slope corner below its base", head + "slope 0 0 1 1 0 1 1 1 -0.5\nend\n",
+        {"slope south-west corner below its base", head + "slope 0 0 1 1 0 -0.5 1 1 1\nend\n",
          at10 + "slope needs its four corners at or above zb\r\n"},
+        {"slope south-east corner below its base", head + "slope 0 0 1 1 0 1 -0.5 1 1\nend\n",
+         at10 + "slope needs its four corners at or above zb\r\n"},
+        {"slope north-west corner below its base", head + "slope 0 0 1 1 0 1 1 -0.5 1\nend\n",
+         at10 + "slope needs its four corners at or above zb\r\n"},
+        {"slope north-east corner below its base", head + "slope 0 0 1 1 0 1 1 1 -0.5\nend\n",
+         at10 + "slope needs its four corners at or above zb\r\n"},
+        {"arc of more than a turn the other way", head + "arc 0 0 1 2 360 -0.5 0 1\nend\n",
+         at10 + "arc needs a1 - a0 between -360 and 360 degrees\r\n"},
         {"arc with a negative radius", head + "arc 0 0 -1 2 0 90 0 1\nend\n",
          at10 + "arc needs 0 <= r0 <= r1\r\n"},
         {"arc with its radii swapped", head + "arc 0 0 3 2 0 90 0 1\nend\n",
@@ -409,7 +438,7 @@ TEST(LibraryParseTest, NamesTheLineAndWhatWasExpected) {
         {"model defined twice", "models 2\nmodel 10 straight\nend\n# again\nmodel 10 other\nend\n",
          "File 'circuit.scene', line 11: model 10 is defined twice\r\n"},
         {"fewer blocks than announced", crlf("models 2\nmodel 10 straight\nend\n"),
-         "File 'circuit.scene', line 7: 'models 2' but 1 model block follow\r\n"},
+         "File 'circuit.scene', line 7: 'models 2' but 1 model block follows\r\n"},
         {"more blocks than announced", "# first\nmodels 1\nmodel 10 a\nend\nmodel 11 b\nend\n",
          "File 'circuit.scene', line 8: 'models 1' but 2 model blocks follow\r\n"},
         {"models without a number", "models\nmodel 10 a\nend\n",
@@ -440,6 +469,28 @@ TEST(LibraryParseTest, NamesTheLineAndWhatWasExpected) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failure_of([&] { parse(c.text); }), c.message);
     }
+}
+
+TEST(LibraryParseTest, TakesTheLimitsOfEachRule) {
+    // A whole turn either way, r0 = 0 and r0 = r1, corners level with zb, a
+    // slope of no width, colours 0 and 255, names of every kind of character.
+    const model_library lib = parse("models 3\n"
+                                    "model 0 az-AZ-09\n"
+                                    "colour 0 0 255\n"
+                                    "arc 0 0 0 2 0 360 0 1\n"
+                                    "arc 0 0 2 2 360 0 0 1\n"
+                                    "slope 0 0 0 1 5 5 5 5 5\n"
+                                    "end\n"
+                                    "model 2147483647 x\n"
+                                    "end\n"
+                                    "model -2147483648 Y\n"
+                                    "end\n");
+    ASSERT_EQ(lib.models.size(), 3u);
+    EXPECT_EQ(lib.models.at(0).name, "az-AZ-09");
+    EXPECT_EQ(lib.models.at(0).solids.size(), 3u);
+    EXPECT_EQ(lib.models.at(0).solids[0].col.b, 255);
+    EXPECT_EQ(lib.models.at(2147483647).name, "x");
+    EXPECT_EQ(lib.models.at(-2147483648).name, "Y");
 }
 
 TEST(LibraryParseTest, CountsLinesFromTheLibrarysFirstLine) {
@@ -486,7 +537,13 @@ TEST(PlaceholderTest, StandsInForEveryModelTheLibraryDoesNotDefine) {
 }
 
 TEST(PlaceholderTest, ColoursByTheModelNumberOnly) {
+    // 42 * 2654435761 = 111486301962; modulo 2^32 that is 4112119562 =
+    // 0xf519f70a: 0xf5 = 245, 245 % 160 = 85; 0xf519 = 62745, % 160 = 25;
+    // 0xf519f7 = 16062967, % 160 = 87. Each plus 64.
     const colour a = placeholder(42).solids[0].col;
+    EXPECT_EQ(a.r, 149);
+    EXPECT_EQ(a.g, 89);
+    EXPECT_EQ(a.b, 151);
     const colour again = placeholder(42).solids[0].col;
     EXPECT_EQ(a.r, again.r);
     EXPECT_EQ(a.g, again.g);
