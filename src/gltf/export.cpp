@@ -37,13 +37,58 @@ void pad(std::string& out, char with) {
     }
 }
 
-// Whole numbers as integers ("140", not "140.0"), the others with the
-// shortest decimals that read back as the same double. Every number here is
-// finite: the scene file's numbers are bounded, and so is what follows from
-// them.
+// The decimal text of v when v is the double nearest to a number of at most
+// three decimals (as every number of a scene file written by trk2scene is):
+// k / 1000 for the integer k nearest to v * 1000, trailing zeros dropped.
+// Division of two integers below 2^53 is rounded like the reading of the
+// decimal k / 1000, so the text reads back as v exactly; and no other text of
+// at most three decimals reads as v (they lie 0.001 apart, the doubles below
+// 10^12 less than 10^-3), so it is also the shortest. Empty otherwise.
+std::string_view short_decimal(double v, char (&buffer)[32]) {
+    if (!(std::fabs(v) < 1e12)) {
+        return {};
+    }
+    const std::int64_t k = std::llround(v * 1000);
+    if (static_cast<double>(k) / 1000 != v) {
+        return {};
+    }
+    char* p = buffer;
+    std::uint64_t magnitude =
+        k < 0 ? static_cast<std::uint64_t>(-k) : static_cast<std::uint64_t>(k);
+    if (k < 0) {
+        *p++ = '-';
+    }
+    p = std::to_chars(p, buffer + sizeof buffer, magnitude / 1000).ptr;
+    unsigned fraction = static_cast<unsigned>(magnitude % 1000);
+    if (fraction != 0) {
+        *p++ = '.';
+        const char digits[3] = {static_cast<char>('0' + fraction / 100),
+                                static_cast<char>('0' + fraction / 10 % 10),
+                                static_cast<char>('0' + fraction % 10)};
+        int count = 3;
+        while (digits[count - 1] == '0') {
+            --count;
+        }
+        for (int i = 0; i < count; ++i) {
+            *p++ = digits[i];
+        }
+    }
+    return {buffer, static_cast<std::size_t>(p - buffer)};
+}
+
+// Whole numbers as integers ("140", not "140.0"), numbers of at most three
+// decimals as such, the others with the shortest decimals that read back as
+// the same double. Every number here is finite: the scene file's numbers are
+// bounded, and so is what follows from them.
 void number(json_writer& w, double v) {
     if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
         w.Int64(static_cast<std::int64_t>(v));
+        return;
+    }
+    char buffer[32];
+    const std::string_view text = short_decimal(v, buffer);
+    if (!text.empty()) {
+        w.RawValue(text.data(), text.size(), rapidjson::kNumberType);
     } else {
         w.Double(v);
     }
@@ -406,6 +451,9 @@ std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library&
     key(w, "nodes");
     w.StartArray();
     std::string name;
+    // A scene has few distinct angles: each one's rotation is written once
+    // and its text reused.
+    std::map<double, std::string> rotations;
     for (const scenefile::scene_object& o : s.objects) {
         const used_model& u = used.find(o.model)->second;
         w.StartObject();
@@ -423,7 +471,14 @@ std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library&
         numbers(w, to_gltf(o.x, o.y, o.z));
         if (o.angle != 0) {
             key(w, "rotation");
-            numbers(w, turn_about_vertical(o.angle));
+            auto [it, added] = rotations.try_emplace(o.angle);
+            if (added) {
+                rapidjson::StringBuffer text;
+                json_writer rotation(text);
+                numbers(rotation, turn_about_vertical(o.angle));
+                it->second.assign(text.GetString(), text.GetSize());
+            }
+            w.RawValue(it->second.data(), it->second.size(), rapidjson::kArrayType);
         }
         w.EndObject();
     }

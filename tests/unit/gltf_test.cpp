@@ -766,6 +766,41 @@ TEST(Document, ModelWithoutFacesHasNoMesh) {
     EXPECT_EQ(doc.nodes[2].mesh, 0);
 }
 
+TEST(Document, NumbersAreWrittenExactly) {
+    // Numbers of at most three decimals, as a scene file has them, are
+    // written with those decimals; others with enough digits to read back as
+    // the same double. The brick at x 334.5, y -20.125, z 11.25 has the
+    // translation (334.5, 11.25, 20.125); at x 0.1234 (four decimals),
+    // y 1e-7, z -0.001 it has (0.1234, -0.001, -1e-7).
+    const std::string bytes = gltf::glb_bytes(
+        test_scene({object(42, 334.5, -20.125, 11.25, 0, 8), object(42, 0.1234, 1e-7, -0.001, 0, 9),
+                    object(42, 999999.999, -0.5, 0.05, 0, 10)}),
+        test_library(), "t");
+    EXPECT_NE(bytes.find("\"translation\":[334.5,11.25,20.125]"), std::string::npos);
+    EXPECT_NE(bytes.find("\"translation\":[999999.999,0.05,0.5]"), std::string::npos);
+    tinygltf::Model doc;
+    std::string error;
+    ASSERT_TRUE(gltf::load_glb(bytes, doc, error)) << error;
+    EXPECT_EQ(doc.nodes[0].translation, (std::vector<double>{334.5, 11.25, 20.125}));
+    EXPECT_EQ(doc.nodes[1].translation, (std::vector<double>{0.1234, -0.001, -1e-7}));
+    EXPECT_EQ(doc.nodes[2].translation, (std::vector<double>{999999.999, 0.05, 0.5}));
+}
+
+TEST(Document, EqualAnglesShareOneRotationText) {
+    // Two objects turned by 1.571 and one by 3.142: the rotations read back
+    // as the quaternions of their own angles.
+    const auto doc =
+        document(test_scene({object(42, 0, 0, 0, 1.571, 8), object(42, 0, 0, 0, 3.142, 9),
+                             object(42, 0, 0, 0, 1.571, 10)}),
+                 test_library(), "t");
+    for (int i : {0, 2}) {
+        EXPECT_EQ(doc.nodes[i].rotation[1], std::sin(1.571 / 2));
+        EXPECT_EQ(doc.nodes[i].rotation[3], std::cos(1.571 / 2));
+    }
+    EXPECT_EQ(doc.nodes[1].rotation[1], std::sin(3.142 / 2));
+    EXPECT_EQ(doc.nodes[1].rotation[3], std::cos(3.142 / 2));
+}
+
 TEST(Document, TextsArePrintableAscii) {
     EXPECT_EQ(gltf::printable("a b~"), "a b~");
     EXPECT_EQ(gltf::printable(std::string("x\ty\x7f\xc3\xa9\0z", 8)), "x?y????z");
@@ -817,6 +852,8 @@ TEST(Glb, HeaderChunksAndRoundTrip) {
     tinygltf::Model back;
     std::string err;
     ASSERT_TRUE(gltf::load_glb(bytes, back, err)) << err;
+    // Header values with at most three decimals are written as such.
+    EXPECT_NE(json.find("\"clfactors\":[1,0.5,0.125]"), std::string::npos);
     EXPECT_EQ(back.nodes.size(), 3u);
     EXPECT_EQ(back.meshes.size(), 2u);
     EXPECT_EQ(back.lights.size(), 1u);
