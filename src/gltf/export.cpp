@@ -77,8 +77,8 @@ std::string_view short_decimal(double v, char (&buffer)[32]) {
 }
 
 // Whole numbers as integers ("140", not "140.0"), numbers of at most three
-// decimals as such, the others with the shortest decimals that read back as
-// the same double. Every number here is finite: the scene file's numbers are
+// decimals as such, the others with RapidJSON's digits, which read back as the
+// same double. Every number here is finite: the scene file's numbers are
 // bounded, and so is what follows from them.
 void number(json_writer& w, double v) {
     if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {

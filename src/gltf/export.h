@@ -33,8 +33,9 @@
 //   carry their bounds (min and max). A scene without any mesh has no
 //   buffer, no buffer views, no accessors and no binary chunk.
 //
-// Numbers that are whole are written as integers, others with the shortest
-// decimals that read back as the same double. Texts that end up in the file
+// Every number reads back as exactly the double it was made from: whole
+// numbers are written as integers, numbers of at most three decimals with
+// those decimals, others with RapidJSON's digits (Grisu2). Texts that end up in the file
 // (the scene file's name, model names of a library) keep their printable
 // ASCII characters; any other byte becomes '?'.
 //
