@@ -183,3 +183,49 @@ for name, library in [
     write("scene", name, scene(library))
 write("scene", "bad-header", b"ambient 0.5\nobjects 1\n" + lead)
 write("scene", "bad-object-line", scene(b"models 0\n", b"10 x\n"))
+
+
+# fuzz_gltf: scene files. The lighting header as trk2scene writes it, a
+# library, the count line and the object lines.
+os.makedirs(os.path.join(root, "fuzz", "corpus", "gltf"), exist_ok=True)
+gltf_header = (b"ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\nlightdir -1.0 0.4 0.6\r\n"
+               b"background 140 180 210\r\nclfactors 1.0 1.0 1.0\r\n")
+
+
+def gltf_scene(library, objects, header=gltf_header):
+    lines = [b"%d %s %s %s 0 0 %s %d 0" % o for o in objects]
+    return header + library + b"objects %d\r\n" % len(lines) + b"".join(l + b"\r\n" for l in lines)
+
+
+our_library = read("src/mdls4zu").replace(b"\n", b"\r\n")
+every_model = [(118, b"-0.050", b"480.000", b"480.000", b"0.000", 1)]
+for i, model in enumerate([8, 10, 11, 12, 13, 14, 15, 16, 17, 66, 74, 75, 76, 80, 81, 82, 89,
+                           99, 133, 131, 132]):
+    every_model.append((model, b"-2.000", b"%d.500" % (32 * i), b"20.000",
+                        b"%.3f" % (1.571 * (i % 5)), 3 if model == 133 else 1))
+write("gltf", "every-model", gltf_scene(our_library, every_model))
+write("gltf", "lf-only", gltf_scene(our_library, every_model[:4]).replace(b"\r\n", b"\n"))
+shapes = (b"# every shape kind\r\nmodels 3\r\n"
+          b"model 1 box\r\ncolour 255 0 0\r\nbox 0 0 0 4 2 1\r\nend\r\n"
+          b"model 2 slopes\r\ncolour 0 255 0\r\nslope 0 0 4 2 0 1 1 3 3\r\n"
+          b"slope 0 0 1 1 0 0 0 0 1\r\ncolour 0 0 255\r\nbox 0 0 0 0 0 1\r\nend\r\n"
+          b"model 3 arcs\r\ncolour 10 11 128\r\narc 0 0 1 2 0 90 0 1\r\n"
+          b"arc 5 5 0 3 -30 330 0 2\r\narc 0 0 2 2 90 0 1 0\r\nend\r\n")
+write("gltf", "shapes", gltf_scene(shapes, [(1, b"3", b"100", b"50", b"1.571", 1),
+                                       (2, b"0", b"0", b"0", b"0", 1),
+                                       (3, b"-1e3", b"2.5e2", b"-0.0", b"-6.283", 1),
+                                       (42, b"0", b"0", b"0", b"12.566", 3)]))
+write("gltf", "foreign-library",
+      gltf_scene(b"Library of another viewer\r\nmodel \"straight\" 10\r\n",
+            [(10, b"0", b"0", b"0", b"0", 1), (10, b"1", b"2", b"3", b"4", 1)]))
+# The library's last line without a line end: the count line joined to it.
+write("gltf", "joined-count-line",
+      gltf_scene(b"models 1\r\nmodel 5 x\r\ncolour 1 2 3\r\nbox 0 0 0 1 1 1\r\nend ",
+            [(5, b"0", b"0", b"0", b"0", 1)]))
+write("gltf", "no-objects", gltf_scene(b"models 0\r\n", []))
+write("gltf", "bad-library", gltf_scene(b"models 1\r\nmodel 5 x\r\nbox 0 0 0 1 1 1\r\nend\r\n",
+                                   [(5, b"0", b"0", b"0", b"0", 1)]))
+write("gltf", "odd-light",
+      gltf_scene(our_library, every_model[:2],
+            gltf_header.replace(b"lightdir -1.0 0.4 0.6", b"lightdir 0 1 0")
+            .replace(b"directional 0.5", b"directional -2")))

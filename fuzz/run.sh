@@ -21,15 +21,16 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 status=0
-for target in convert tokreader txt2trk scene; do
+for target in convert tokreader txt2trk scene gltf; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   # The committed seeds stay untouched; the fuzzer grows its own copy.
   mkdir -p "$corpus" "$artifacts"
   cp -n fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true
+  # A target with a dictionary of its own (fuzz/<target>.dict) uses that one.
   dict=fuzz/keywords.dict
-  if [ "$target" = txt2trk ]; then
-    dict=fuzz/tracktext.dict
+  if [ -f "fuzz/$target.dict" ]; then
+    dict=fuzz/$target.dict
   fi
   log=$build/fuzz_$target.log
   echo "== fuzz_$target for ${seconds}s (log: $log)"

@@ -19,12 +19,14 @@ endif()
 set(expected
   bin/trk2scene
   bin/scene2svg
+  bin/scene2gltf
   bin/trk2txt
   bin/txt2trk
   share/trk2scene/src/zuxlist
   share/trk2scene/src/mdls4zu
   share/man/man1/trk2scene.1.gz
   share/man/man1/scene2svg.1.gz
+  share/man/man1/scene2gltf.1.gz
   share/man/man1/trk2txt.1.gz
   share/man/man1/txt2trk.1.gz
   share/doc/trk2scene/copyright

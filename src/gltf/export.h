@@ -1,0 +1,66 @@
+// A whole scene as one binary glTF 2.0 file (.glb).
+//
+// What the file holds (all in the axes and unit of gltf/frame.h):
+//
+// - one mesh per model number that the scene's objects use, in ascending
+//   model number, named "<number> <name>", made from the model's solids by
+//   gltf/mesh.h (one primitive per colour, triangles); the model is the
+//   library's, or the placeholder where the library does not define it or is
+//   not ours (scenefile::model_for). A model without a face of any area has
+//   no mesh.
+// - one material per colour, in the order the colours first occur in the
+//   meshes, named "colour R G B": its base colour the sRGB colour made linear
+//   (gltf/frame.h) with alpha 1, metallic factor 0, roughness factor 1;
+//   opaque and one-sided (glTF's defaults).
+// - one node per object line, in file order, named
+//   "<number> <name>, line <L>", referring to its model's mesh (none for a
+//   model without one), with the translation of the object's position and
+//   the rotation of its angle about the vertical axis (left out when the
+//   angle is 0).
+// - one more node, the last, named "light", that carries the scene's
+//   directional light (KHR_lights_punctual: white, named "directional", with
+//   the header's "directional" value as its intensity, 0 when that value is
+//   negative) and turns it to shine along -lightdir.
+// - one scene, the default one, named after the scene file, whose nodes are
+//   all of the above and whose extras keep the whole lighting header:
+//   {"ambient": A, "headlight": H, "directional": D, "lightdir": [X, Y, Z],
+//    "background": [R, G, B], "clfactors": [R, G, B]}.
+// - one buffer, stored in the .glb's binary chunk: first every primitive's
+//   positions and normals (vectors of three floats; buffer view 0, vertex
+//   data, stride 12 bytes), then every primitive's indices (unsigned 16-bit
+//   when the primitive has at most 65535 vertices, else 32-bit, each run
+//   padded to a multiple of 4 bytes; buffer view 1, index data). Positions
+//   carry their bounds (min and max). A scene without any mesh has no
+//   buffer, no buffer views, no accessors and no binary chunk.
+//
+// Every number reads back as exactly the double it was made from: whole
+// numbers are written as integers, numbers of at most three decimals with
+// those decimals, others with RapidJSON's digits (Grisu2). Texts that end up in the file
+// (the scene file's name, model names of a library) keep their printable
+// ASCII characters; any other byte becomes '?'.
+//
+// The JSON is written by RapidJSON's streaming writer straight from the
+// scene: no document tree is built, which keeps a scene of thousands of
+// object lines fast.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "scenefile/model_library.h"
+#include "scenefile/scene_file.h"
+
+namespace gltf {
+
+// The bytes of the .glb file of `s`, whose model library is `library`;
+// `title` names the scene (the scene file's own name). The file is the 12-byte
+// header ("glTF", version 2, total length), the JSON chunk (padded with
+// blanks to a multiple of 4 bytes) and, when there is a buffer, the binary
+// chunk (padded with zeros).
+std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
+                      std::string_view title);
+
+// Printable ASCII of `text`: every byte outside ' '..'~' becomes '?'.
+std::string printable(std::string_view text);
+
+} // namespace gltf
