@@ -1,40 +1,17 @@
 #include "preview/preview.h"
 
 #include "platform/failure.h"
-#include "platform/output_file.h"
+#include "platform/whole_file.h"
 #include "preview/svg_drawing.h"
 #include "scenefile/model_library.h"
 #include "scenefile/scene_file.h"
 
-#include <cstdio>
-#include <memory>
 #include <new>
 #include <string>
 
 namespace preview {
 
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string read_whole_file(const char* path) {
-    std::unique_ptr<std::FILE, file_closer> in(std::fopen(path, "rb"));
-    if (!in) {
-        platform::fail(platform::format("Could not open '%s'\r\n", path));
-    }
-    std::string text;
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        text.append(buffer, n);
-    }
-    if (std::ferror(in.get())) {
-        platform::fail(platform::format("Could not read '%s'\r\n", path));
-    }
-    return text;
-}
 
 // The file's own name, without the directories in front of it.
 std::string base_name(const std::string& path) {
@@ -49,7 +26,9 @@ int draw(int argc, char** argv) {
                              argc > 0 && argv[0] != nullptr ? argv[0] : "scene2svg"));
     }
     const std::string scene_path = argv[1];
-    const scenefile::scene scene = scenefile::read_scene(read_whole_file(argv[1]), scene_path);
+    const scenefile::scene scene =
+        scenefile::read_scene(platform::read_whole_file(argv[1]), scene_path);
+    platform::refuse_overwriting_input(argv[2], argv[1]);
     const scenefile::model_library library =
         scenefile::parse_library(scene.library, scene_path, scene.library_line);
     // The picture is complete before its file is opened: a scene that fails

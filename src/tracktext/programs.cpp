@@ -2,41 +2,18 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/output_file.h"
+#include "platform/whole_file.h"
 #include "track/element_list.h"
 #include "track/track_map.h"
 #include "tracktext/element_check.h"
 #include "tracktext/track_text.h"
 
-#include <cstdio>
-#include <memory>
 #include <new>
 #include <string>
 
 namespace tracktext {
 
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string read_whole_file(const char* path) {
-    std::unique_ptr<std::FILE, file_closer> in(std::fopen(path, "rb"));
-    if (!in) {
-        platform::fail(platform::format("Could not open '%s'\r\n", path));
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        bytes.append(buffer, n);
-    }
-    if (std::ferror(in.get())) {
-        platform::fail(platform::format("Could not read '%s'\r\n", path));
-    }
-    return bytes;
-}
 
 void check_arguments(int argc, char** argv, const char* program, const char* example) {
     if (argc != 3) {
@@ -46,17 +23,10 @@ void check_arguments(int argc, char** argv, const char* program, const char* exa
     }
 }
 
-void refuse_overwriting_input(const char* output, const char* input) {
-    if (platform::same_file(output, input)) {
-        platform::fail(
-            platform::format("Will not write the output over the input file '%s'\r\n", output));
-    }
-}
-
 int trk2txt(int argc, char** argv) {
     check_arguments(argc, argv, "trk2txt", "track.trk out.txt");
-    const std::string bytes = read_whole_file(argv[1]);
-    refuse_overwriting_input(argv[2], argv[1]);
+    const std::string bytes = platform::read_whole_file(argv[1]);
+    platform::refuse_overwriting_input(argv[2], argv[1]);
     platform::write_output_file(argv[2], track_to_text(bytes));
 
     // The text is complete without the element list; a list that cannot be
@@ -79,9 +49,9 @@ int trk2txt(int argc, char** argv) {
 
 int txt2trk(int argc, char** argv) {
     check_arguments(argc, argv, "txt2trk", "in.txt out.trk");
-    const std::string text = read_whole_file(argv[1]);
+    const std::string text = platform::read_whole_file(argv[1]);
     const std::string bytes = text_to_track(text, argv[1]);
-    refuse_overwriting_input(argv[2], argv[1]);
+    platform::refuse_overwriting_input(argv[2], argv[1]);
     platform::write_output_file(argv[2], bytes);
     return 0;
 }

@@ -1,5 +1,5 @@
 // The manual pages against the programs: every message that the DIAGNOSTICS
-// section of trk2scene(1) and scene2svg(1) lists is one the program prints,
+// section of trk2scene(1), scene2svg(1) and scene2gltf(1) lists is one the program prints,
 // found here by running the real binary on an input made to give it. (The
 // other direction, that every line the converter prints in an end-to-end test
 // is listed, is checked by testsupport::run_binary on every run.)
@@ -171,6 +171,11 @@ void expect_scene_messages_printed(const std::string& program, const std::string
         {"a missing scene", scene, {"none.scene", "out"}, 1, "Could not open 'none.scene'\r\n"},
         {"a directory as the scene", scene, {"d", "out"}, 1, "Could not read 'd'\r\n"},
         {"a full disk", scene, {"s.scene", "/dev/full"}, 1, "Could not write '/dev/full'\r\n"},
+        {"the scene as the output",
+         scene,
+         {"s.scene", "./s.scene"},
+         1,
+         "Will not write the output over the input file './s.scene'\r\n"},
         {"a foreign library", header + "cube 1 2 3\r\n" + lead, normal, 0,
          "Note: the model library in 's.scene' is not ours; every object is shown as a "
          "placeholder\r\n"},
@@ -239,6 +244,7 @@ void expect_scene_messages_printed(const std::string& program, const std::string
         EXPECT_EQ(r.output, c.output);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(fs::exists(dir / "out"), c.status == 0) << "an output file only on success";
+        EXPECT_EQ(testsupport::read_file(dir / "s.scene"), c.scene) << "the scene stays as it was";
         for (const std::string& line : testsupport::output_lines(r.output)) {
             EXPECT_GE(testsupport::find_message(listed, line), 0) << "not listed: " << line;
         }
@@ -250,6 +256,11 @@ void expect_scene_messages_printed(const std::string& program, const std::string
 TEST(Manual, EveryPreviewMessageIsPrinted) {
     expect_scene_messages_printed(SCENE2SVG_BIN, "scene-file preview.svg",
                                   testsupport::source_dir() + "/docs/man/scene2svg.1.in");
+}
+
+TEST(Manual, EveryExportMessageIsPrinted) {
+    expect_scene_messages_printed(SCENE2GLTF_BIN, "scene-file out.glb",
+                                  testsupport::source_dir() + "/docs/man/scene2gltf.1.in");
 }
 
 } // namespace

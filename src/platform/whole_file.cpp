@@ -1,6 +1,7 @@
-#include "platform/output_file.h"
+#include "platform/whole_file.h"
 
 #include "platform/failure.h"
+#include "platform/files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -41,7 +43,34 @@ void write_directly(const char* path, std::string_view bytes) {
     }
 }
 
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 } // namespace
+
+std::string read_whole_file(const char* path) {
+    std::unique_ptr<std::FILE, file_closer> in(std::fopen(path, "rb"));
+    if (!in) {
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
+        bytes.append(buffer, n);
+    }
+    if (std::ferror(in.get())) {
+        fail(format("Could not read '%s'\r\n", path));
+    }
+    return bytes;
+}
+
+void refuse_overwriting_input(const char* output, const char* input) {
+    if (same_file(output, input)) {
+        fail(format("Will not write the output over the input file '%s'\r\n", output));
+    }
+}
 
 void write_output_file(const char* path, std::string_view bytes) {
     struct stat st {};

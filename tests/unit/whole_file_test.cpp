@@ -1,5 +1,5 @@
 #include "platform/failure.h"
-#include "platform/output_file.h"
+#include "platform/whole_file.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,22 @@
-// Writing a whole output file so that a failure never leaves half of it.
-//
-// The tools that make a file from a complete picture, model or track (as
-// opposed to the converter, which streams its scene) write it in one go
-// through write_output_file.
+// Whole files in and out, for the tools that read an input in one go and make
+// their output complete before they write it (as opposed to the converter,
+// which streams its scene).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
+
+// Every byte of the file `path`, read in binary. Fails through platform::fail
+// with "Could not open '<path>'\r\n" when it cannot be opened and "Could not
+// read '<path>'\r\n" when reading fails (a directory, an I/O error).
+std::string read_whole_file(const char* path);
+
+// Refuses, with "Will not write the output over the input file
+// '<output>'\r\n", an output path that names the input file (under any
+// spelling or through a link): writing it would destroy the input.
+void refuse_overwriting_input(const char* output, const char* input);
 
 // Writes `bytes` to `path`.
 //
