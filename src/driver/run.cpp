@@ -15,11 +15,7 @@
 namespace {
 
 int convert(int argc, char** argv) {
-    if (argc != 3) {
-        platform::fail(
-            platform::format("Wrong number of parameters\r\nExample: %s input.trk output\r\n",
-                             argc > 0 && argv[0] != nullptr ? argv[0] : "trk2scene"));
-    }
+    platform::expect_two_arguments(argc, argv, "trk2scene", "input.trk output");
     std::vector<placed_object> objects;
     scene s;
     try {
@@ -50,12 +46,5 @@ int convert(int argc, char** argv) {
 } // namespace
 
 int run(int argc, char** argv) {
-    try {
-        return convert(argc, argv);
-    } catch (const platform::failure& f) {
-        platform::say(f.message);
-    } catch (const std::bad_alloc&) {
-        platform::say("Out of memory\r\n");
-    }
-    return 1;
+    return platform::run_guarded(convert, argc, argv);
 }

@@ -6,7 +6,6 @@
 #include "scenefile/model_library.h"
 #include "scenefile/scene_file.h"
 
-#include <new>
 #include <string>
 
 namespace gltf {
@@ -20,11 +19,7 @@ std::string base_name(const std::string& path) {
 }
 
 int export_scene(int argc, char** argv) {
-    if (argc != 3) {
-        platform::fail(
-            platform::format("Wrong number of parameters\r\nExample: %s scene-file out.glb\r\n",
-                             argc > 0 && argv[0] != nullptr ? argv[0] : "scene2gltf"));
-    }
+    platform::expect_two_arguments(argc, argv, "scene2gltf", "scene-file out.glb");
     const std::string scene_path = argv[1];
     const scenefile::scene s =
         scenefile::read_scene(platform::read_whole_file(argv[1]), scene_path);
@@ -43,14 +38,7 @@ int export_scene(int argc, char** argv) {
 } // namespace
 
 int run(int argc, char** argv) {
-    try {
-        return export_scene(argc, argv);
-    } catch (const platform::failure& f) {
-        platform::say(f.message);
-    } catch (const std::bad_alloc&) {
-        platform::say("Out of memory\r\n");
-    }
-    return 1;
+    return platform::run_guarded(export_scene, argc, argv);
 }
 
 } // namespace gltf

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <ostream>
 
 namespace platform {
@@ -47,6 +48,24 @@ std::string* capture_console(std::string* buffer) {
     std::string* previous = console_capture;
     console_capture = buffer;
     return previous;
+}
+
+int run_guarded(int (*program)(int argc, char** argv), int argc, char** argv) {
+    try {
+        return program(argc, argv);
+    } catch (const failure& f) {
+        say(f.message);
+    } catch (const std::bad_alloc&) {
+        say("Out of memory\r\n");
+    }
+    return 1;
+}
+
+void expect_two_arguments(int argc, char** argv, const char* name, const char* example) {
+    if (argc != 3) {
+        fail(format("Wrong number of parameters\r\nExample: %s %s\r\n",
+                    argc > 0 && argv[0] != nullptr ? argv[0] : name, example));
+    }
 }
 
 } // namespace platform

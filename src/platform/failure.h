@@ -52,6 +52,16 @@ struct failure {
 // Throws `failure` with `message`; allocates nothing for a fixed message.
 [[noreturn]] void fail(failure_text message);
 
+// The entry point of every program: runs `program` and turns a failure into
+// its message on standard output (and a std::bad_alloc that no code turned into
+// a message of its own into "Out of memory\r\n") and exit status 1.
+int run_guarded(int (*program)(int argc, char** argv), int argc, char** argv);
+
+// Fails with "Wrong number of parameters\r\nExample: <argv[0]> <example>\r\n"
+// unless the command line has exactly two arguments; `name` stands in for a
+// missing argv[0].
+void expect_two_arguments(int argc, char** argv, const char* name, const char* example);
+
 // printf-style formatting into a std::string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

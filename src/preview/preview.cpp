@@ -6,7 +6,6 @@
 #include "scenefile/model_library.h"
 #include "scenefile/scene_file.h"
 
-#include <new>
 #include <string>
 
 namespace preview {
@@ -20,11 +19,7 @@ std::string base_name(const std::string& path) {
 }
 
 int draw(int argc, char** argv) {
-    if (argc != 3) {
-        platform::fail(
-            platform::format("Wrong number of parameters\r\nExample: %s scene-file preview.svg\r\n",
-                             argc > 0 && argv[0] != nullptr ? argv[0] : "scene2svg"));
-    }
+    platform::expect_two_arguments(argc, argv, "scene2svg", "scene-file preview.svg");
     const std::string scene_path = argv[1];
     const scenefile::scene scene =
         scenefile::read_scene(platform::read_whole_file(argv[1]), scene_path);
@@ -43,14 +38,7 @@ int draw(int argc, char** argv) {
 } // namespace
 
 int run(int argc, char** argv) {
-    try {
-        return draw(argc, argv);
-    } catch (const platform::failure& f) {
-        platform::say(f.message);
-    } catch (const std::bad_alloc&) {
-        platform::say("Out of memory\r\n");
-    }
-    return 1;
+    return platform::run_guarded(draw, argc, argv);
 }
 
 } // namespace preview

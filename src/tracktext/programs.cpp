@@ -8,23 +8,14 @@
 #include "tracktext/element_check.h"
 #include "tracktext/track_text.h"
 
-#include <new>
 #include <string>
 
 namespace tracktext {
 
 namespace {
 
-void check_arguments(int argc, char** argv, const char* program, const char* example) {
-    if (argc != 3) {
-        platform::fail(platform::format("Wrong number of parameters\r\nExample: %s %s\r\n",
-                                        argc > 0 && argv[0] != nullptr ? argv[0] : program,
-                                        example));
-    }
-}
-
 int trk2txt(int argc, char** argv) {
-    check_arguments(argc, argv, "trk2txt", "track.trk out.txt");
+    platform::expect_two_arguments(argc, argv, "trk2txt", "track.trk out.txt");
     const std::string bytes = platform::read_whole_file(argv[1]);
     platform::refuse_overwriting_input(argv[2], argv[1]);
     platform::write_output_file(argv[2], track_to_text(bytes));
@@ -48,7 +39,7 @@ int trk2txt(int argc, char** argv) {
 }
 
 int txt2trk(int argc, char** argv) {
-    check_arguments(argc, argv, "txt2trk", "in.txt out.trk");
+    platform::expect_two_arguments(argc, argv, "txt2trk", "in.txt out.trk");
     const std::string text = platform::read_whole_file(argv[1]);
     const std::string bytes = text_to_track(text, argv[1]);
     platform::refuse_overwriting_input(argv[2], argv[1]);
@@ -56,25 +47,14 @@ int txt2trk(int argc, char** argv) {
     return 0;
 }
 
-template <class Program> int guarded(Program program, int argc, char** argv) {
-    try {
-        return program(argc, argv);
-    } catch (const platform::failure& f) {
-        platform::say(f.message);
-    } catch (const std::bad_alloc&) {
-        platform::say("Out of memory\r\n");
-    }
-    return 1;
-}
-
 } // namespace
 
 int trk2txt_run(int argc, char** argv) {
-    return guarded(trk2txt, argc, argv);
+    return platform::run_guarded(trk2txt, argc, argv);
 }
 
 int txt2trk_run(int argc, char** argv) {
-    return guarded(txt2trk, argc, argv);
+    return platform::run_guarded(txt2trk, argc, argv);
 }
 
 } // namespace tracktext
