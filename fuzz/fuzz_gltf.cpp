@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         library = scenefile::parse_library(s.library, "fuzz.scene", s.library_line);
     } catch (const platform::failure& f) {
         fuzzsupport::check_console(f.message);
-        check(!f.message.empty(), "failure without a message");
+        check(!f.message.view().empty(), "failure without a message");
         return 0;
     }
     for (const std::string& note : scenefile::notes(library, s.objects, "fuzz.scene")) {

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         bytes = tracktext::text_to_track(text, "fuzz.txt");
     } catch (const platform::failure& f) {
-        fuzzsupport::check_console(f.message);
-        check(f.message.rfind("File 'fuzz.txt', line ", 0) == 0, "message without its place",
-              f.message);
-        check(f.message.find("\r\n") == f.message.size() - 2, "more than one message line",
-              f.message);
+        const std::string message(f.message.view());
+        fuzzsupport::check_console(message);
+        check(message.rfind("File 'fuzz.txt', line ", 0) == 0, "message without its place",
+              message);
+        check(message.find("\r\n") == message.size() - 2, "more than one message line", message);
         return 0;
     }
     const std::string again = tracktext::track_to_text(bytes);
