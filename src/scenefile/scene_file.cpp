@@ -41,8 +41,8 @@ bool count_value(std::string_view digits, std::size_t& value) {
 // Nine fields "model z x y 0 0 angle kind 0": the model and the kind whole
 // numbers, the others decimal numbers.
 bool parse_object_line(std::string_view line, scene_object& out) {
-    const std::vector<std::string_view> f = text::fields_of(line);
-    if (f.size() != 9) {
+    std::string_view f[9];
+    if (text::split_fields(line, f, 9) != 9) {
         return false;
     }
     double ignored = 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace scenefile::text {
 
@@ -32,8 +33,8 @@ std::vector<line_span> split_lines(std::string_view text, int first_number) {
     return lines;
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
+std::size_t split_fields(std::string_view line, std::string_view* out, std::size_t room) {
+    std::size_t count = 0;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
@@ -44,9 +45,18 @@ std::vector<std::string_view> fields_of(std::string_view line) {
             ++i;
         }
         if (i > start) {
-            fields.push_back(line.substr(start, i - start));
+            if (count < room) {
+                out[count] = line.substr(start, i - start);
+            }
+            ++count;
         }
     }
+    return count;
+}
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields(split_fields(line, nullptr, 0));
+    split_fields(line, fields.data(), fields.size());
     return fields;
 }
 
@@ -55,7 +65,50 @@ bool whole_int(std::string_view field, int& out) {
     return r.ec == std::errc() && r.ptr == field.data() + field.size();
 }
 
+namespace {
+
+// "[-]digits[.d[d[d]]]" with at most 15 digits in all: the integer of all the
+// digits and the power of ten below it are both exact doubles, so one
+// division gives the double nearest to the decimal value, as from_chars does.
+bool short_decimal(std::string_view field, double& out) {
+    std::size_t i = 0;
+    const bool negative = !field.empty() && field[0] == '-';
+    if (negative) {
+        ++i;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // -1: no point seen
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            if (decimals >= 0) {
+                ++decimals;
+            }
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15 || decimals == 0 || decimals > 3 ||
+        (decimals > 0 && count == decimals)) {
+        return false; // leave anything unusual ("5.", ".5", long numbers) to from_chars
+    }
+    constexpr double powers[4] = {1, 10, 100, 1000};
+    const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 bool whole_number(std::string_view field, double& out) {
+    if (short_decimal(field, out)) {
+        return std::fabs(out) <= max_magnitude;
+    }
     const auto r = std::from_chars(field.data(), field.data() + field.size(), out,
                                    std::chars_format::fixed | std::chars_format::scientific);
     return r.ec == std::errc() && r.ptr == field.data() + field.size() &&

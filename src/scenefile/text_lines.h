@@ -23,11 +23,17 @@ std::vector<line_span> split_lines(std::string_view text, int first_number);
 // The fields of a line, separated by blanks and tabs.
 std::vector<std::string_view> fields_of(std::string_view line);
 
+// The same fields without allocating: the first `room` go to `out`; the
+// result is the number of fields the line has (which may exceed `room`).
+std::size_t split_fields(std::string_view line, std::string_view* out, std::size_t room);
+
 // A whole decimal integer, the whole field.
 bool whole_int(std::string_view field, int& out);
 
 // A decimal number (fixed or scientific notation), the whole field, finite
-// and at most max_magnitude in size.
+// and at most max_magnitude in size; the double nearest to the decimal value
+// (the common form of scene files, up to 15 digits with at most three
+// decimals, is read directly, to the same double).
 constexpr double max_magnitude = 1e9;
 bool whole_number(std::string_view field, double& out);
 

@@ -8,8 +8,18 @@
 #include "platform/failure.h"
 #include "scenefile/model_library.h"
 #include "scenefile/scene_file.h"
+#include "scenefile/text_lines.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include <cstdint>
+#include <cstdio>
+
+#include <charconv>
+
+#include <bit>
 
 #include <cmath>
 #include <numbers>
@@ -274,6 +284,61 @@ model_library parse(const std::string& text, int first_line = 7) {
 
 const box_shape& box_of(const solid& s) {
     return std::get<box_shape>(s.shape);
+}
+
+// Numbers are read to the double nearest to their decimal value, whatever
+// their form: the short form of scene files is read directly, every other by
+// the C++ library; both must give the same double.
+TEST(SceneReadTest, ReadsEveryNumberToTheNearestDouble) {
+    std::vector<std::string> fields = {"0",
+                                       "-0",
+                                       "5",
+                                       "-2.000",
+                                       "0.1",
+                                       "334.500",
+                                       "6.283",
+                                       "12.566",
+                                       "-76.005",
+                                       "5.",
+                                       ".5",
+                                       "-.5",
+                                       "1e2",
+                                       "5e-1",
+                                       "0.0001",
+                                       "1.25e-3",
+                                       "999999999.999",
+                                       "0000123456.789",
+                                       "0.30000000000000004"};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = static_cast<int>(random() % 4);
+        constexpr std::uint64_t scale[4] = {1, 10, 100, 1000};
+        // Up to the largest magnitude a scene number may have, 1e9.
+        const std::uint64_t digits = random() % (1000000000ULL * scale[decimals]);
+        const char* sign = random() % 2 != 0 ? "-" : "";
+        char f[64];
+        if (decimals == 0) {
+            std::snprintf(f, sizeof f, "%s%llu", sign, static_cast<unsigned long long>(digits));
+        } else {
+            std::snprintf(f, sizeof f, "%s%llu.%0*llu", sign,
+                          static_cast<unsigned long long>(digits / scale[decimals]), decimals,
+                          static_cast<unsigned long long>(digits % scale[decimals]));
+        }
+        fields.emplace_back(f);
+    }
+    for (const std::string& f : fields) {
+        double expected = 0;
+        const auto r = std::from_chars(f.data(), f.data() + f.size(), expected,
+                                       std::chars_format::fixed | std::chars_format::scientific);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == f.data() + f.size()) << f;
+        double got = 1;
+        ASSERT_TRUE(scenefile::text::whole_number(f, got)) << f;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << f;
+    }
+    double unused = 0;
+    for (const char* bad : {"", "-", ".", "1.2.3", "--1", "+1", "1,5", "1000000000.001", "x"}) {
+        EXPECT_FALSE(scenefile::text::whole_number(bad, unused)) << bad;
+    }
 }
 
 TEST(LibraryParseTest, ReadsEveryShapeWithItsColour) {
