@@ -69,13 +69,51 @@ std::string source_dir() {
     return TRK2SCENE_SOURCE_DIR;
 }
 
+namespace {
+
+// In the child: changes to `cwd`, to the user `uid` unless it is -1, and runs
+// `argv_store`; never returns.
+[[noreturn]] void exec_in(std::vector<std::string>& argv_store, const std::string& cwd, int uid) {
+    if (::chdir(cwd.c_str()) != 0) {
+        ::_exit(127);
+    }
+    if (uid != -1 &&
+        (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0)) {
+        ::_exit(126);
+    }
+    std::vector<char*> argv;
+    for (auto& a : argv_store) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// In the parent: everything the child `pid` writes into `fd` up to its end,
+// and the child's exit status.
+run_result collect(int fd, pid_t pid) {
+    run_result result;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        result.output.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return result;
+}
+
+} // namespace
+
 run_result run_program(std::vector<std::string> argv_store, const std::string& cwd,
                        bool with_errors, int uid) {
-    run_result result;
     int pipefd[2];
     if (::pipe(pipefd) != 0) {
         ADD_FAILURE() << "pipe failed";
-        return result;
+        return {};
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -85,42 +123,19 @@ run_result run_program(std::vector<std::string> argv_store, const std::string& c
         }
         ::close(pipefd[0]);
         ::close(pipefd[1]);
-        if (::chdir(cwd.c_str()) != 0) {
-            ::_exit(127);
-        }
-        if (uid != -1 &&
-            (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0)) {
-            ::_exit(126);
-        }
-        std::vector<char*> argv;
-        for (auto& a : argv_store) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        exec_in(argv_store, cwd, uid);
     }
     ::close(pipefd[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) {
-        result.output.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(pipefd[0]);
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return result;
+    return collect(pipefd[0], pid);
 }
 
 run_result run_without_console(std::vector<std::string> argv_store, const std::string& cwd,
                                gone_console how) {
-    run_result result;
     int console[2];
     int errors[2];
     if (::pipe(console) != 0 || ::pipe(errors) != 0) {
         ADD_FAILURE() << "pipe failed";
-        return result;
+        return {};
     }
     // Nobody will ever read what goes to standard output.
     ::close(console[0]);
@@ -135,29 +150,11 @@ run_result run_without_console(std::vector<std::string> argv_store, const std::s
         ::close(console[1]);
         ::close(errors[0]);
         ::close(errors[1]);
-        if (::chdir(cwd.c_str()) != 0) {
-            ::_exit(127);
-        }
-        std::vector<char*> argv;
-        for (auto& a : argv_store) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        exec_in(argv_store, cwd, -1);
     }
     ::close(console[1]);
     ::close(errors[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(errors[0], buf, sizeof buf)) > 0) {
-        result.output.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(errors[0]);
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return result;
+    return collect(errors[0], pid);
 }
 
 run_result run_binary(const std::vector<std::string>& args, const std::string& cwd) {
