@@ -864,3 +864,20 @@ TEST(Glb, HeaderChunksAndRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlbReader, SaysWhyAFileDoesNotLoad) {
+    // The reader of the tests must not pass a broken file off silently: a
+    // file cut after its header fails with the library's message.
+    const std::string glb = gltf::glb_bytes(test_scene({}), test_library(), "t");
+    tinygltf::Model doc;
+    std::string error;
+    EXPECT_FALSE(gltf::load_glb(glb.substr(0, 20), doc, error));
+    EXPECT_NE(error, "");
+    // The whole file loads without an error or a warning.
+    EXPECT_TRUE(gltf::load_glb(glb, doc, error)) << error;
+    EXPECT_EQ(error, "");
+}
+
+} // namespace
