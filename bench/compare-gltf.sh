@@ -56,7 +56,8 @@ glb_size=$(stat -c %s check.glb)
 rm -f check.glb
 sync
 
-median_of() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# median_of and times_of
+source "$root/bench/timing.sh"
 
 conv_cmd="$converter $track out.scene"
 export_cmd="$exporter full-grid.scene out.glb"
@@ -70,14 +71,6 @@ if [[ -z ${NO_HYPERFINE:-} ]] && command -v hyperfine >/dev/null; then
             --prepare "rm -f out.scene out.glb" \
             --export-json "$scratch/times-$r.json" "$conv_cmd" "$export_cmd" >/dev/null 2>&1
     done
-    times_of() {
-        awk -v want="$1" '
-            FNR == 1 { n = 0 }
-            /"command":/ { n++ }
-            /"times":/ { inside = (n == want); next }
-            inside && /\]/ { inside = 0 }
-            inside { gsub(/[ ,]/, ""); print }' "$scratch"/times-*.json
-    }
     conv=$(times_of 1 | median_of)
     export=$(times_of 2 | median_of)
 else

@@ -86,7 +86,8 @@ check_run "$scratch/small"
 # hundred freshly written megabytes would run alongside the timed commands.
 sync
 
-median_of() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# median_of and times_of
+source "$root/bench/timing.sh"
 
 # Median wall time in seconds of $runs runs of the command "$@", each after
 # removing out.scene and out.copy; in the current directory.
@@ -123,15 +124,6 @@ if [[ -z ${NO_HYPERFINE:-} ]] && command -v hyperfine >/dev/null; then
                     printf "  round %d: trk2scene %.3f ms, cp %.3f ms\n", r, m[1], m[2] }'
         fi
     done
-    # The "times" arrays of the first (trk2scene) and second (cp) result.
-    times_of() {
-        awk -v want="$1" '
-            FNR == 1 { n = 0 }
-            /"command":/ { n++ }
-            /"times":/ { inside = (n == want); next }
-            inside && /\]/ { inside = 0 }
-            inside { gsub(/[ ,]/, ""); print }' "$scratch"/times-*.json
-    }
     conv=$(times_of 1 | median_of)
     copy=$(times_of 2 | median_of)
 else
