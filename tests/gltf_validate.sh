@@ -7,8 +7,8 @@
 #
 #   tests/gltf_validate.sh TRK2SCENE SCENE2GLTF SOURCE_DIR WORK_DIR
 #
-# The validator is installed into tools/gltf-validate/node_modules with
-# `npm ci` when it is not there yet.
+# The validator comes from tools/gltf-validate/node_modules, which
+# `tools/prerequisites test` installs.
 set -euo pipefail
 
 trk2scene=$1
@@ -18,8 +18,8 @@ work=$4
 
 validator_dir=$source_dir/tools/gltf-validate
 if [[ ! -d $validator_dir/node_modules/gltf-validator ]]; then
-    echo "installing the glTF Validator (npm ci in $validator_dir)"
-    npm ci --prefix "$validator_dir" --no-audit --no-fund
+    echo "The glTF Validator is not installed: run tools/prerequisites test"
+    exit 1
 fi
 
 rm -rf "$work"
