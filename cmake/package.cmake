@@ -1,5 +1,5 @@
 # The Debian package: `cpack -G DEB` in the build tree (or `cpack --preset
-# default` from the source tree) packs what `cmake --install` installs, under
+# release` from the source tree) packs what `cmake --install` installs, under
 # /usr.
 set(CPACK_PACKAGE_NAME trk2scene)
 set(CPACK_PACKAGE_VENDOR "the trk2scene authors")

@@ -5,12 +5,12 @@
 # trk2scene run from the unpacked usr/share/trk2scene: the scene files and
 # messages must be byte-identical to the build tree's.
 #
-#   packaging/check_deb.sh [build-dir]      (default: build/default)
+#   packaging/check_deb.sh [build-dir]      (default: build/release)
 #
 # Needs dpkg-dev (dpkg-shlibdeps), lintian and man-db.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/default}
+build=${1:-build/release}
 
 deb=$(ls "$build"/package/trk2scene_*.deb)
 echo "package: $deb"
