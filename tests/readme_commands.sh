@@ -41,7 +41,9 @@
 #
 # Commands that cannot run in a test are skipped by the rules in
 # `skip_reason` below, which look at the command's text, and listed with
-# the reason; so is the rest of their block. A skipped command's programs
+# the reason. After a command that installs packages the block goes on (the
+# machine that runs the tests has what they need); after any other skipped
+# command the rest of its block is skipped too. A skipped command's programs
 # (its words build/<folder>/...) must still have been built by the commands
 # before it. The test fails when no command at all ran.
 set -uo pipefail
@@ -75,7 +77,7 @@ fail() {
 skip_reason() {
     local c=$1
     if [[ $c =~ (^|[^[:alnum:]_-])sudo([^[:alnum:]_-]|$) ]]; then
-        echo "installs into the system (sudo)"
+        echo "installs into the system with sudo"
     elif [[ $c =~ apt-get|(^|[^[:alnum:]_-])apt[[:space:]]|tools/prerequisites|(^|[^[:alnum:]_-])npm[[:space:]] ]]; then
         echo "installs packages"
     elif [[ $c == *--workflow* || $c == *.ci/run* ]]; then
@@ -84,8 +86,8 @@ skip_reason() {
         echo "fuzzing: a clang build of its own and runs of minutes"
     elif [[ $c == *bench/* ]]; then
         echo "a benchmark: half a minute and more, and timings that depend on the load"
-    elif [[ $c == *xvfb-run* || $c == *f3d* ]]; then
-        echo "renders pictures with f3d under Xvfb, which no test needs"
+    elif [[ $c == *xvfb-run* || $c == *f3d* || $c == *rsvg-convert* ]]; then
+        echo "renders the docs' pictures (f3d under Xvfb, rsvg-convert), which no test needs"
     elif [[ $c == */usr/local* || $c == *'~/'* ]]; then
         echo "needs the installed copy"
     elif [[ $c =~ ^trk2scene[[:space:]]+input\.trk[[:space:]]+output$ ]]; then
@@ -285,19 +287,20 @@ split_block() {
 }
 
 # The commands of one block, in order, in one bash, as a reader types them
-# into one shell (a variable set by one holds for the next). The block stops
-# at its first failure or skipped command, since what follows may build on
-# it.
+# into one shell (a variable set by one holds for the next). A command that
+# installs something is left out and the block goes on (the test machine has
+# what the tests need); at any other skipped command, and at the first
+# failure, the block stops, since what follows may build on it.
 run_block() {
     local page=$1 scratch=$2 block=$3 first=$4
-    local -a commands=() lines=() expected=()
+    local -a commands=() lines=() expected=() skip=()
     split_block "$page" "$block.txt" "$first" || return
-    # Up to the first command that is skipped.
-    local k count=${#commands[@]} runnable=${#commands[@]} reason=""
+    local k count=${#commands[@]} stop=${#commands[@]} reason
     for ((k = 0; k < count; k++)); do
         reason=$(skip_reason "${commands[k]}")
-        if [ -n "$reason" ]; then
-            runnable=$k
+        skip[k]=$reason
+        if [ -n "$reason" ] && [[ $reason != "installs "* ]]; then
+            stop=$k
             break
         fi
     done
@@ -305,25 +308,32 @@ run_block() {
     # third; the script ends at the first command that fails.
     local script=$block.sh
     : >"$script"
-    for ((k = 0; k < runnable; k++)); do
+    for ((k = 0; k < stop; k++)); do
+        [ -z "${skip[k]}" ] || continue
         # shellcheck disable=SC2016 # the script, not this shell, expands them
         printf '{ %s\n} >%q 2>%q\necho $? >%q\n[ "$(<%q)" = 0 ] || exit 0\n' \
             "${commands[k]}" "$block.$k.out" "$block.$k.err" "$block.$k.status" \
             "$block.$k.status" >>"$script"
     done
     (cd "$scratch" && bash "$script" </dev/null)
-    local status="" where
-    for ((k = 0; k < runnable; k++)); do
+    local status where
+    for ((k = 0; k < stop; k++)); do
         where=$page:${lines[k]}
+        if [ -n "${skip[k]}" ]; then
+            skipped_command "$where" "${commands[k]}" "${skip[k]}" "$scratch"
+            continue
+        fi
         if [ ! -f "$block.$k.status" ]; then
             fail "$where: did not run: ${commands[k]}"
             return
         fi
         status=$(<"$block.$k.status")
         if [ "$status" -eq 77 ]; then
-            # An optional part this build lacks (see link_target).
-            reason=$(tail -n 1 "$block.$k.err")
-            runnable=$k
+            # An optional part this build lacks (see link_target): what
+            # follows on the page may need it.
+            optional_missing=1
+            skip[k]=$(tail -n 1 "$block.$k.err")
+            stop=$k
             break
         fi
         ran=$((ran + 1))
@@ -345,21 +355,24 @@ run_block() {
         echo "ok   $where: ${commands[k]%%$'\n'*}"
         printf '%s\t%s\n' "$block.$k.out" "${commands[k]//$'\n'/ }" >>"$work/${page//\//_}.outputs"
     done
-    for ((k = runnable; k < count; k++)); do
-        echo "SKIP $page:${lines[k]}: ${commands[k]}"
-        if [ "$k" -eq "$runnable" ]; then
-            echo "     ($reason)"
+    for ((k = stop; k < count; k++)); do
+        if [ "$k" -eq "$stop" ]; then
+            reason=${skip[k]}
         else
-            echo "     (follows a skipped command)"
+            reason="follows a skipped command"
         fi
-        skipped=$((skipped + 1))
-        if [ "$status" = 77 ]; then
-            optional_missing=1
-        fi
-        if [ -z "$optional_missing" ]; then
-            check_built "$page:${lines[k]}" "${commands[k]}" "$scratch"
-        fi
+        skipped_command "$page:${lines[k]}" "${commands[k]}" "$reason" "$scratch"
     done
+}
+
+skipped_command() {
+    local where=$1 command=$2 reason=$3 scratch=$4
+    echo "SKIP $where: $command"
+    echo "     ($reason)"
+    skipped=$((skipped + 1))
+    if [ -z "$optional_missing" ]; then
+        check_built "$where" "$command" "$scratch"
+    fi
 }
 
 # A skipped command still may only use programs that the commands before it
