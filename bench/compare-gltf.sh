@@ -3,7 +3,7 @@
 # trk2scene run that converts the full-grid track, in one measurement, and
 # prints both medians, their ratio and the size of the .glb.
 #
-#   bench/compare-gltf.sh [build-dir]      (default: build/default)
+#   bench/compare-gltf.sh [build-dir]      (default: build/release)
 #
 # The build directory must hold src/trk2scene and src/gltf/scene2gltf. The
 # runs happen in a scratch directory that holds a copy of src/zuxlist and
@@ -22,7 +22,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(cd "${1:-$root/build/default}" && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
 converter=$build/src/trk2scene
 exporter=$build/src/gltf/scene2gltf
 runs=${RUNS:-600}

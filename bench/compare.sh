@@ -2,7 +2,7 @@
 # Times a whole trk2scene run against a plain `cp` of the same model library,
 # and compares the peak memory of runs with a small and a large library.
 #
-#   bench/compare.sh [path/to/trk2scene]     (default: build/default/src/trk2scene)
+#   bench/compare.sh [path/to/trk2scene]     (default: build/release/src/trk2scene)
 #
 # Environment: RUNS (timed runs per command, default 600), ROUNDS (hyperfine
 # rounds the runs are split into, default 30), WARMUP (warm-up runs per
@@ -29,7 +29,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bin=${1:-$root/build/default/src/trk2scene}
+bin=${1:-$root/build/release/src/trk2scene}
 runs=${RUNS:-600}
 rounds=${ROUNDS:-30}
 warmup=${WARMUP:-3}

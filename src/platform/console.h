@@ -15,17 +15,20 @@ namespace platform {
 //   instead of ending the process with SIGPIPE (SIGPIPE is ignored for the
 //   whole run; the programs start no other program).
 // - Standard input, output and error that were closed at the start are
-//   opened on /dev/null, so that no file the run opens takes their numbers:
-//   a report written to standard output then goes nowhere instead of into the
-//   output file.
+//   opened again, so that no file the run opens takes their numbers: standard
+//   input on /dev/null (it reads as empty), standard output and error on a
+//   pipe that nobody reads. A report written to standard output then goes
+//   nowhere instead of into the output file, and fails like a write to a
+//   console whose reader has gone.
 //
 // Afterwards a failed console is not reported anywhere: messages never go to
 // standard error, so there is no other place for it. The run goes on, the
 // output file is written completely, and the exit status is the one the run
 // has for its output file (0 for a complete file, 1 for a failure whose
 // message could not be shown). An output file that is itself standard output
-// (/dev/stdout) is an output file like any other: when it cannot be written
-// the run fails with status 1.
+// or error (/dev/stdout, /dev/fd/1, /dev/stderr) is an output file like any
+// other: when that stream has gone away it cannot be written, and the run
+// fails with status 1.
 void keep_going_without_console();
 
 } // namespace platform

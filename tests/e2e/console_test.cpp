@@ -1,8 +1,9 @@
-// End-to-end runs of both programs whose console has gone away: standard
+// End-to-end runs of the programs whose console has gone away: standard
 // output a pipe whose reader closed before the start, or no standard output at
 // all. The console only carries reports; the output file and the exit status
 // must be exactly those of a run with a console, and nothing is said on
-// standard error.
+// standard error. An output file that is the lost console itself cannot be
+// written, and the run fails.
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@ using testsupport::track_bytes;
 using testsupport::write_file;
 
 const std::string scene2svg = SCENE2SVG_BIN;
+const std::string scene2gltf = SCENE2GLTF_BIN;
+const std::string trk2txt = TRK2TXT_BIN;
+const std::string txt2trk = TXT2TRK_BIN;
 
 const std::string header = "ambient 0.5\r\n"
                            "headlight 0.3\r\n"
@@ -90,16 +94,72 @@ TEST(LostConsole, ConverterFailsWithTheStatusOfItsFile) {
     }
 }
 
-TEST(LostConsole, SceneOnAStandardOutputThatHasGoneCannotBeWritten) {
-    // The scene itself goes to the pipe nobody reads: the file fails, and so
-    // does the run.
-    scratch_dir dir;
+// Every program that writes an output file, each with an input of the folder
+// that make_inputs_for_every_program fills, which it converts without a fault.
+struct writer_case {
+    const char* name;
+    std::string program;
+    const char* input;
+};
+
+std::vector<writer_case> writers() {
+    return {
+        {"trk2scene", testsupport::binary_path(), "in.trk"},
+        {"scene2svg", scene2svg, "s.scene"},
+        {"scene2gltf", scene2gltf, "s.scene"},
+        {"trk2txt", trk2txt, "in.trk"},
+        {"txt2trk", txt2trk, "in.txt"},
+    };
+}
+
+void make_inputs_for_every_program(const scratch_dir& dir) {
     make_inputs(dir);
-    const run_result r =
-        testsupport::run_without_console({testsupport::binary_path(), "in.trk", "/dev/stdout"},
-                                         dir.path(), gone_console::reader_closed);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "");
+    write_file(dir / "s.scene", scene_text);
+    const run_result text = testsupport::run_program({trk2txt, "in.trk", "in.txt"}, dir.path());
+    ASSERT_EQ(text.status, 0) << text.output;
+}
+
+TEST(LostConsole, OutputFileThatIsTheLostStandardOutputFails) {
+    // The same run into an ordinary file succeeds, so the failure is that of
+    // the output file alone: it goes to a console that nobody reads (a pipe
+    // whose reader has gone, or none at all), and the run says so with its
+    // status. Standard error stays silent.
+    scratch_dir dir;
+    make_inputs_for_every_program(dir);
+    for (const writer_case& w : writers()) {
+        for (const console_case& c : consoles) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            fs::remove(dir / "out");
+            const run_result ordinary =
+                testsupport::run_without_console({w.program, w.input, "out"}, dir.path(), c.how);
+            EXPECT_EQ(ordinary.status, 0);
+            EXPECT_EQ(ordinary.output, "");
+            EXPECT_TRUE(testsupport::file_exists(dir / "out"));
+            for (const char* console_path : {"/dev/stdout", "/dev/fd/1"}) {
+                SCOPED_TRACE(console_path);
+                const run_result r = testsupport::run_without_console(
+                    {w.program, w.input, console_path}, dir.path(), c.how);
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.output, "");
+            }
+        }
+    }
+}
+
+TEST(LostConsole, OutputFileOnAClosedStandardErrorFails) {
+    // Standard error closed (`2>&-`) and named as the output file: the file
+    // cannot be written, and the console, still there, tells so last.
+    scratch_dir dir;
+    make_inputs_for_every_program(dir);
+    const std::string message = "Could not write '/dev/stderr'\r\n";
+    for (const writer_case& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const run_result r = testsupport::run_shell(
+            "'" + w.program + "' " + w.input + " /dev/stderr 2>&-", dir.path());
+        EXPECT_EQ(r.status, 1);
+        ASSERT_GE(r.output.size(), message.size()) << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
+    }
 }
 
 TEST(LostConsole, PreviewWritesTheSameFileAsWithAConsole) {
