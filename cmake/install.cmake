@@ -1,11 +1,14 @@
 # What `cmake --install` puts where (GNUInstallDirs, relative to the prefix):
 #
 #   bin/                              every program of TRK2SCENE_PROGRAMS that is built
-#   share/man/man1/<program>.1.gz     its manual page, from docs/man/<program>.1.in
+#   share/man/man1/<program>.1.gz     its manual page, from docs/man/<program>.1.in,
+#                                     naming the folders of the prefix installed to
 #   share/trk2scene/src/zuxlist       the default element list and model library,
 #   share/trk2scene/src/mdls4zu       laid out so that share/trk2scene can be the
 #                                     working directory of a run
-#   share/doc/trk2scene/              README, docs, sample tracks, copyright, changelog
+#   share/doc/trk2scene/              README and docs (each one over 4 KB compressed,
+#                                     <name>.md.gz), their pictures, sample tracks,
+#                                     copyright, changelog.gz
 #
 # A new program joins by adding its target name to TRK2SCENE_PROGRAMS and its
 # manual page as docs/man/<name>.1.in; names whose target is not built are
@@ -27,32 +30,41 @@ function(t2s_gzip source target)
   endif()
 endfunction()
 
-# Manual pages: every docs/man/<name>.1.in is configured (the version comes
-# from project()) into man/<name>.1 of the build tree, where the tests format
-# it; the page of a program that is built is installed compressed.
+# Manual pages (cmake/installed_docs.cmake): every docs/man/<name>.1.in is
+# filled in into man/<name>.1 of the build tree, where the tests format it,
+# naming the folders of the prefix configured (/usr/local by default). The
+# page of a program that is built is filled in again at install time for the
+# prefix installed to, and installed compressed.
+include("${CMAKE_CURRENT_LIST_DIR}/installed_docs.cmake")
+t2s_changelog_date("${PROJECT_SOURCE_DIR}/packaging/changelog.in" TRK2SCENE_DATE)
 file(GLOB manual_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/man/*.1.in")
-set(TRK2SCENE_MANUAL_PAGES "")
 foreach(source IN LISTS manual_sources)
   get_filename_component(page "${source}" NAME)
   string(REGEX REPLACE "\\.in$" "" page "${page}")
-  configure_file("${source}" "${PROJECT_BINARY_DIR}/man/${page}" @ONLY)
-  list(APPEND TRK2SCENE_MANUAL_PAGES "${PROJECT_BINARY_DIR}/man/${page}")
+  t2s_configure_manpage("${source}" "${PROJECT_BINARY_DIR}/man/${page}" "${PROJECT_VERSION}"
+                        "${TRK2SCENE_DATE}" "${CMAKE_INSTALL_FULL_DATADIR}/trk2scene"
+                        "${CMAKE_INSTALL_FULL_DOCDIR}")
 endforeach()
 
+set(installed_pages "")
 foreach(program IN LISTS TRK2SCENE_PROGRAMS)
   if(NOT TARGET ${program})
     continue()
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  set(page "${PROJECT_BINARY_DIR}/man/${program}.1")
-  if(EXISTS "${page}")
-    t2s_gzip("${page}" "${page}.gz")
-    install(FILES "${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  set(source "${PROJECT_SOURCE_DIR}/docs/man/${program}.1.in")
+  if(EXISTS "${source}")
+    list(APPEND installed_pages "${source}")
   else()
     message(AUTHOR_WARNING "${program} is installed without a manual page: "
                            "write docs/man/${program}.1.in")
   endif()
 endforeach()
+install(CODE "
+  include(\"${CMAKE_CURRENT_LIST_DIR}/installed_docs.cmake\")
+  t2s_install_manpages(\"${installed_pages}\" \"${PROJECT_VERSION}\" \"${TRK2SCENE_DATE}\"
+                       \"${CMAKE_INSTALL_MANDIR}\" \"${TRK2SCENE_DATADIR}\"
+                       \"${CMAKE_INSTALL_DOCDIR}\" \"${TRK2SCENE_GZIP}\")")
 
 install(FILES "${PROJECT_SOURCE_DIR}/src/zuxlist" "${PROJECT_SOURCE_DIR}/src/mdls4zu"
         DESTINATION "${TRK2SCENE_DATADIR}/src")
@@ -80,12 +92,21 @@ configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in"
 t2s_gzip("${PROJECT_BINARY_DIR}/packaging/changelog" "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
 install(FILES "${PROJECT_BINARY_DIR}/packaging/copyright"
               "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
-              "${PROJECT_SOURCE_DIR}/README.md"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# README.md and docs/*.md, compressed where larger than 4 KB, their links
+# following (cmake/installed_docs.cmake); the pictures they show or link.
+file(GLOB markdown_docs RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/docs/*.md")
+install(CODE "
+  include(\"${CMAKE_CURRENT_LIST_DIR}/installed_docs.cmake\")
+  t2s_install_markdown(\"${PROJECT_SOURCE_DIR}\" \"README.md;${markdown_docs}\"
+                       \"${CMAKE_INSTALL_DOCDIR}\" \"${TRK2SCENE_GZIP}\")")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs"
-        FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.svg"
         PATTERN "man" EXCLUDE)
+# The samples are inputs to the programs (txt2trk reads the texts), so they
+# stay as they are, as Debian leaves examples uncompressed.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}/samples"
         FILES_MATCHING PATTERN "*.trk" PATTERN "*.txt")

@@ -31,12 +31,16 @@ set(expected
   share/man/man1/txt2trk.1.gz
   share/doc/trk2scene/copyright
   share/doc/trk2scene/changelog.gz
-  share/doc/trk2scene/README.md
-  share/doc/trk2scene/docs/formats.md
-  share/doc/trk2scene/docs/elements.md
-  share/doc/trk2scene/docs/samples.md
-  share/doc/trk2scene/docs/preview.md
-  share/doc/trk2scene/docs/preview/circuit.png)
+  share/doc/trk2scene/README.md.gz
+  share/doc/trk2scene/docs/formats.md.gz
+  share/doc/trk2scene/docs/elements.md.gz
+  share/doc/trk2scene/docs/samples.md.gz
+  share/doc/trk2scene/docs/preview.md.gz
+  share/doc/trk2scene/docs/preview/circuit.png
+  share/doc/trk2scene/docs/preview/circuit.svg
+  share/doc/trk2scene/docs/gltf.md.gz
+  share/doc/trk2scene/docs/gltf/circuit.png
+  share/doc/trk2scene/docs/gltf/sky.svg)
 file(GLOB samples RELATIVE "${source}/samples" "${source}/samples/*.trk" "${source}/samples/*.txt")
 foreach(sample IN LISTS samples)
   list(APPEND expected "share/doc/trk2scene/samples/${sample}")
