@@ -4,17 +4,24 @@
 // run on are set right here, so that the programs behave alike:
 //
 // - The standard streams know which file they are: fstat(1) tells the file
-//   standard output is redirected to, as it does natively, so a scene written
-//   to /dev/stdout (or to that file) goes on behind the rotation lines.
+//   standard output is redirected to, as it does natively, and a duplicate of
+//   standard output (which Emscripten makes by opening that file again)
+//   writes behind what is there instead of emptying it; so a scene written to
+//   /dev/stdout (or to that file) goes on behind the rotation lines.
 // - A file that is no regular file (a pipe such as <(cat t.trk) or
 //   /dev/stdin, a device such as /dev/full) is read and written at its
 //   current position instead of at an offset, which such files refuse.
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
+// (Once the runtime has made its standard streams, before main.)
+Module['onRuntimeInitialized'] = function () {
   var nodeFs = require('fs');
+  var O_WRONLY = 1;
+  var O_APPEND = 1024;
   for (var fd = 0; fd <= 2; ++fd) {
     if (FS.streams[fd]) {
       FS.streams[fd].path = '/dev/fd/' + fd;
+      if (fd > 0) {
+        FS.streams[fd].flags = O_WRONLY | O_APPEND;
+      }
     }
   }
   var open = FS.open;
@@ -25,4 +32,4 @@ Module['preRun'].push(function () {
     }
     return stream;
   };
-});
+};

@@ -23,10 +23,10 @@ using testsupport::scratch_dir;
 using testsupport::track_bytes;
 using testsupport::write_file;
 
-const std::string scene2svg = SCENE2SVG_BIN;
-const std::string scene2gltf = SCENE2GLTF_BIN;
-const std::string trk2txt = TRK2TXT_BIN;
-const std::string txt2trk = TXT2TRK_BIN;
+const std::string scene2svg = testsupport::program(SCENE2SVG_BIN);
+const std::string scene2gltf = testsupport::program(SCENE2GLTF_BIN);
+const std::string trk2txt = testsupport::program(TRK2TXT_BIN);
+const std::string txt2trk = testsupport::program(TXT2TRK_BIN);
 
 const std::string header = "ambient 0.5\r\n"
                            "headlight 0.3\r\n"
