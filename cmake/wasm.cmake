@@ -4,11 +4,16 @@
 # src/wasm/. Included by the top-level CMakeLists.txt before src/ when the
 # Emscripten toolchain is in use.
 
+t2s_require_prerequisites(wasm "The WebAssembly build and its tests")
+
 # C++ exceptions are the failure path of every library (platform::fail
 # throws, the programs' run catches): WebAssembly's own exception handling,
 # which costs nothing until something is thrown.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# (The wasm preset also leaves out the tests, the benchmarks and the hardening
+# flags of the native package, which are the native build's.)
 
 # Header-only libraries of the host (Debian's rapidjson-dev): the toolchain
 # looks for headers only in Emscripten's own system root, and the host's
@@ -27,9 +32,6 @@ function(t2s_host_header variable name)
   unset(host_dir CACHE)
 endfunction()
 t2s_host_header(RAPIDJSON_ROOT_DIR rapidjson)
-# tinygltf only reads the files back in the native tests; the WebAssembly
-# build does not compile it, but src/gltf looks for it.
-t2s_host_header(TINYGLTF_INCLUDE_DIR tiny_gltf.h)
 
 # Every program of the build lands in build/wasm/ itself: trk2scene.js,
 # scene2svg.js, ... beside trk2scene-module.mjs.
