@@ -71,6 +71,11 @@ std::string program(const std::string& built) {
     return (fs::path(folder) / fs::path(built).filename()).string() + ".js";
 }
 
+bool programs_run_by_nodejs() {
+    const char* folder = std::getenv("TRK2SCENE_TEST_PROGRAMS");
+    return folder != nullptr && *folder != '\0';
+}
+
 std::string binary_path() {
     return program(TRK2SCENE_BIN);
 }

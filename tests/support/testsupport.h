@@ -73,6 +73,12 @@ run_result run_in_process(const std::vector<std::string>& args, const std::strin
 // those programs to the very same expectations.
 std::string program(const std::string& built);
 
+// Whether `program` gives the WebAssembly build's programs (run by Node.js).
+// Node.js opens /dev/null on a standard stream that is closed when it starts,
+// before any code of the program runs: for them a closed standard output or
+// error is /dev/null, which takes what is written to it.
+bool programs_run_by_nodejs();
+
 // Path of the real binary (through `program`) and of the source tree.
 std::string binary_path();
 std::string source_dir();

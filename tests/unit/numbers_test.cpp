@@ -231,7 +231,8 @@ TEST(Decimal, MillionsOfNumbersLikeStrtod) {
             }
             s += static_cast<char>('0' + random() % 10);
         }
-        s += "e" + std::to_string(static_cast<int>(random() % 701) - 350);
+        s += 'e';
+        s += std::to_string(static_cast<int>(random() % 701) - 350);
         expect_read_like_the_libraries(s);
     }
 }
