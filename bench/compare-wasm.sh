@@ -38,10 +38,9 @@ wasm_out=$(node bench/wasm_bench.mjs "$module" . 300)
 value() { printf '%s\n' "$wasm_out" | awk -v key="$1" '$1 == key { print $2 }'; }
 
 printf '%-36s %12s %12s %8s\n' "full-grid sample, median" "native" "WebAssembly" "ratio"
-printf '%-36s %10.0f us %10.0f us %8.2f\n' "convert" "$native_convert" "$(value convert)" \
-  "$(echo "$(value convert) / $native_convert" | bc -l)"
-printf '%-36s %10.0f us %10.0f us %8.2f\n' "convert + sceneToGlb" "$native_both" \
-  "$(value convert_and_glb)" "$(echo "$(value convert_and_glb) / $native_both" | bc -l)"
+row() { awk -v what="$1" -v n="$2" -v w="$3" 'BEGIN { printf "%-36s %10.0f us %10.0f us %8.2f\n", what, n, w, w / n }'; }
+row "convert" "$native_convert" "$(value convert)"
+row "convert + sceneToGlb" "$native_both" "$(value convert_and_glb)"
 printf 'module load (import and instantiate): %s ms\n' "$(value load)"
 printf 'module size: %s bytes (%s bytes of WebAssembly inside), %s bytes gzipped\n' \
   "$(value module_bytes)" "$(value wasm_bytes)" "$(gzip -9 -c "$module" | wc -c)"

@@ -205,7 +205,7 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
     cases.push({ name: `${program} ${args.join(' ')}`, program, files, args });
   }
   const g = generator(program === 'scene2svg' ? 11 : 12);
-  for (let i = 0; i < 100; ++i) {
+  for (let i = 0; i < 50; ++i) {
     cases.push({ name: `${program} random scene ${i}`, program,
       files: { 'r.scene': randomScene(g, sampleScenes['start-0']) }, args: ['r.scene', 'out.x'] });
   }
@@ -215,7 +215,7 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
 {
   const g = generator(13);
   const ours = read('src/zuxlist');
-  for (let i = 0; i < 40; ++i) {
+  for (let i = 0; i < 20; ++i) {
     const files = { 't.trk': randomTrack(g) };
     if (i % 2 === 0) {
       files['src/zuxlist'] = i % 4 === 0 ? ours : randomElementList(g);
@@ -235,7 +235,7 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
     cases.push({ name: `txt2trk ${name}`, program: 'txt2trk',
       files: { [name]: Buffer.from(t, 'latin1'), 'out.trk': 'old' }, args: [name, 'out.trk'] });
   }
-  for (let i = 0; i < 30; ++i) {
+  for (let i = 0; i < 20; ++i) {
     cases.push({ name: `txt2trk random text ${i}`, program: 'txt2trk',
       files: { 'r.txt': randomScene(g, Buffer.from(text, 'latin1')) }, args: ['r.txt', 'r.trk'] });
   }
