@@ -20,6 +20,27 @@
 
 namespace {
 
+// How many numbers each sweep tries: all of them in an optimised build, a
+// tenth under the sanitizers (which check the memory accesses, not the
+// digits, and run the sweeps some twenty times slower).
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+constexpr int sweep(int count) {
+    return sanitized() ? count / 10 : count;
+}
+
 std::string fixed(double v, int decimals) {
     char buf[numbers::fixed_room];
     return std::string(buf, numbers::put_fixed(buf, v, decimals));
@@ -88,23 +109,23 @@ TEST(Fixed, EdgesOfTheRangeAndNoNumbers) {
 TEST(Fixed, MillionsOfDoublesLikePrintf) {
     std::mt19937_64 random(20240519);
     // Every bit pattern: every exponent, subnormals, NaNs and infinities.
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < sweep(300000); ++i) {
         expect_printed_like_printf(from_bits(random()));
     }
     // Numbers of the size of scene coordinates and angles.
     std::uniform_real_distribution<double> scene(-1e7, 1e7);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < sweep(300000); ++i) {
         expect_printed_like_printf(scene(random));
     }
     // Exact ties at every place: integers over powers of two.
     std::uniform_int_distribution<std::int64_t> whole(-(std::int64_t{1} << 40),
                                                       std::int64_t{1} << 40);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < sweep(300000); ++i) {
         expect_printed_like_printf(std::ldexp(static_cast<double>(whole(random)), -(i % 16)));
     }
     // Sums of two floats, as the scene writer prints them.
     std::uniform_real_distribution<float> coordinate(-2000.0f, 2000.0f);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < sweep(300000); ++i) {
         expect_printed_like_printf(static_cast<double>(coordinate(random)) +
                                    static_cast<double>(coordinate(random)));
     }
@@ -171,7 +192,7 @@ TEST(Decimal, Notation) {
     // Every short string of these characters.
     const std::string alphabet = "0159.-+eE";
     std::mt19937 random(7);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < sweep(200000); ++i) {
         std::string s(random() % 8, ' ');
         for (char& c : s) {
             c = alphabet[random() % alphabet.size()];
@@ -208,7 +229,7 @@ TEST(Decimal, EdgesOfTheRange) {
 
 TEST(Decimal, MillionsOfNumbersLikeStrtod) {
     std::mt19937_64 random(20240520);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < sweep(200000); ++i) {
         const double v = from_bits(random());
         if (!std::isfinite(v)) {
             continue;
@@ -221,7 +242,7 @@ TEST(Decimal, MillionsOfNumbersLikeStrtod) {
         }
     }
     // Random digit strings with a random point and exponent.
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < sweep(300000); ++i) {
         std::string s = random() % 2 ? "-" : "";
         const int digits = 1 + static_cast<int>(random() % 40);
         const int point = static_cast<int>(random() % (digits + 1));
@@ -243,7 +264,7 @@ TEST(Decimal, ExactMidpointsBetweenDoubles) {
     // cut short (below the tie) and followed far past 800 digits by a 1
     // (above the tie).
     std::mt19937_64 random(20240521);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < sweep(3000); ++i) {
         double v = from_bits(random() & 0x7fefffffffffffff);
         if (i % 3 == 0) {
             v = from_bits(random() % 0x0010000000000000); // subnormal
