@@ -192,7 +192,19 @@ function t2sRemoveTree(FS, path) {
   }
 }
 
-// Loads the module: one instance, many calls.
+// The WebAssembly code, from the base64 text that the build puts in front of
+// this file (t2sWasm).
+function t2sWasmBytes() {
+  const text = atob(t2sWasm);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) {
+    bytes[i] = text.charCodeAt(i);
+  }
+  return bytes;
+}
+
+// Loads the module: one instance, many calls. Nothing is fetched: the
+// WebAssembly code is inside this file.
 export async function loadTrk2scene() {
-  return new Trk2scene(await createTrk2sceneCore());
+  return new Trk2scene(await createTrk2sceneCore({ wasmBinary: t2sWasmBytes() }));
 }
