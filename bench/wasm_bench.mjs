@@ -10,7 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const [modulePath, sourceDir] = process.argv.slice(2, 4).map((p) => path.resolve(p));
-const rounds = Number(process.argv[4] ?? 300);
+const rounds = Number(process.argv[4] ?? 300); // 0: load and size only
 
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b);
@@ -18,7 +18,7 @@ const median = (values) => {
 };
 
 const text = fs.readFileSync(modulePath, 'latin1');
-const embedded = text.match(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/);
+const embedded = text.match(/const t2sWasm = "([A-Za-z0-9+/=]+)"/);
 console.log(`module_bytes ${fs.statSync(modulePath).size} bytes`);
 console.log(`wasm_bytes ${embedded ? Buffer.from(embedded[1], 'base64').length : 0} bytes`);
 
@@ -27,6 +27,9 @@ const { loadTrk2scene } = await import(pathToFileURL(modulePath).href);
 const t2s = await loadTrk2scene();
 console.log(`load ${(performance.now() - loadStart).toFixed(2)} ms`);
 
+if (rounds === 0) {
+  process.exit(0);
+}
 const track = fs.readFileSync(path.join(sourceDir, 'samples/full-grid.trk'));
 const convertTimes = [];
 const glbTimes = [];
