@@ -11,14 +11,21 @@
 //                        library copy
 //   plain_copy/<MiB>     the same library copied unchanged with fread and
 //                        fwrite: the floor for library_copy
+//   programs/full_grid   whole in-process runs of trk2scene on the full-grid
+//                        sample and of scene2gltf on its scene, files and
+//                        all: the native side of bench/compare-wasm.sh
 //
 // Each benchmark runs in a scratch directory of its own that holds the
 // working-directory layout the converter expects (src/zuxlist, src/mdls4zu).
 #include "driver/gather.h"
 #include "driver/orient.h"
+#include "driver/run.h"
 #include "driver/scene.h"
 #include "driver/scene_writer.h"
 #include "platform/failure.h"
+#if TRK2SCENE_BENCH_GLTF
+#include "gltf/scene2gltf.h"
+#endif
 #include "track/readtrk.h"
 
 #include <benchmark/benchmark.h>
@@ -312,6 +319,48 @@ BENCHMARK(bm_plain_copy)
     ->Arg(16)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The work of one call of the JavaScript module's convert and one of its
+// sceneToGlb, done natively: the programs' own runs, in-process, on files.
+void bm_programs_full_grid(benchmark::State& state) {
+    work_dir dir;
+    quiet_console console;
+    fs::copy_file(full_grid_track, dir.path() / "full-grid.trk");
+    char convert_args[][16] = {"trk2scene", "full-grid.trk", "full-grid.scene"};
+    char export_args[][16] = {"scene2gltf", "full-grid.scene", "full-grid.glb"};
+    char* convert_argv[] = {convert_args[0], convert_args[1], convert_args[2], nullptr};
+    char* export_argv[] = {export_args[0], export_args[1], export_args[2], nullptr};
+    const bool with_export = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove("full-grid.scene");
+        std::remove("full-grid.glb");
+        console.clear();
+        state.ResumeTiming();
+        if (run(3, convert_argv) != 0) {
+            state.SkipWithError("trk2scene failed");
+            break;
+        }
+#if TRK2SCENE_BENCH_GLTF
+        if (with_export && gltf::run(3, export_argv) != 0) {
+            state.SkipWithError("scene2gltf failed");
+            break;
+        }
+#else
+        if (with_export) {
+            state.SkipWithError("scene2gltf is not built");
+            break;
+        }
+#endif
+    }
+}
+BENCHMARK(bm_programs_full_grid)
+    ->Name("programs/full_grid")
+    ->ArgName("with_glb")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -85,6 +85,8 @@ skip_reason() {
         echo "the whole test suite or the package; this test is part of that suite"
     elif [[ $c == *fuzz* ]]; then
         echo "fuzzing: a clang build of its own and runs of minutes"
+    elif [[ $c == *build/wasm/* ]]; then
+        echo "needs the WebAssembly build (the wasm preset), whose own tests run these programs"
     elif [[ $c == *bench/* ]]; then
         echo "a benchmark: half a minute and more, and timings that depend on the load"
     elif [[ $c == *xvfb-run* || $c == *f3d* || $c == *rsvg-convert* ]]; then

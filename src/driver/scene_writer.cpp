@@ -1,9 +1,9 @@
 #include "driver/scene_writer.h"
 
+#include "numbers/fixed.h"
 #include "platform/failure.h"
 #include "platform/textio.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -38,69 +38,19 @@ char* put_int(char* out, std::int32_t v) {
     return std::to_chars(out, out + 16, v).ptr;
 }
 
-// `v` with exactly `decimals` digits after the point, as printf's
-// "%1.<decimals>f" prints it: the exact value of the double, rounded to the
-// nearest multiple of 10^-decimals, a tie to the even one; a minus sign
-// whenever the sign bit is set ("-0.000").
-//
-// For 0..3 decimals and |v| < 2^52 (every coordinate and angle of a scene)
-// the rounding is done exactly in integers: v = m / 2^s with a 53-bit m, so
-// v * 10^decimals = m * 10^decimals / 2^s, where the product stays below
-// 2^63 and the remainder of the shift decides the rounding. Everything else
-// (larger numbers, more decimals, infinities, NaN) goes to std::to_chars.
-char* put_fixed(char* out, char* last, double v, int decimals) {
-    constexpr std::uint64_t pow10[] = {1, 10, 100, 1000};
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
-    if (decimals < 0 || decimals > 3 || biased >= 1023 + 52) {
-        return std::to_chars(out, last, v, std::chars_format::fixed, decimals).ptr;
-    }
-    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-    int shift = 1074; // subnormal: v = m / 2^1074
-    if (biased != 0) {
-        m |= std::uint64_t{1} << 52;
-        shift = 1075 - biased; // 1 or more, as |v| < 2^52
-    }
-    const std::uint64_t scale = pow10[decimals];
-    const std::uint64_t units = m * scale; // below 2^53 * 2^10
-    std::uint64_t q = 0;                   // shift >= 64: below one half, rounds to 0
-    if (shift < 64) {
-        q = units >> shift;
-        const std::uint64_t rest = units & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (q & 1) != 0)) {
-            ++q;
-        }
-    }
-    if ((bits >> 63) != 0) {
-        *out++ = '-';
-    }
-    out = std::to_chars(out, out + 24, q / scale).ptr;
-    if (decimals > 0) {
-        *out++ = '.';
-        std::uint64_t fraction = q % scale;
-        for (int i = decimals - 1; i >= 0; --i) {
-            out[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        out += decimals;
-    }
-    return out;
-}
-
 // "<model> <z> <x> <y> 0 0 <angle> <kind> 0\n", formatted into `line`.
 std::string_view format_line(char (&line)[line_room], std::int32_t model, double z, double x,
                              double y, double angle, char kind) {
     char* p = put_int(line, model);
     *p++ = ' ';
-    p = put_fixed(p, line + line_room, z, 3);
+    p = numbers::put_fixed(p, z, 3);
     *p++ = ' ';
-    p = put_fixed(p, line + line_room, x, 3);
+    p = numbers::put_fixed(p, x, 3);
     *p++ = ' ';
-    p = put_fixed(p, line + line_room, y, 3);
+    p = numbers::put_fixed(p, y, 3);
     std::memcpy(p, " 0 0 ", 5);
     p += 5;
-    p = put_fixed(p, line + line_room, angle, 3);
+    p = numbers::put_fixed(p, angle, 3);
     *p++ = ' ';
     *p++ = kind;
     std::memcpy(p, " 0\n", 3);
@@ -130,8 +80,8 @@ void copy_library(const char* library, platform::text_writer& out) {
 } // namespace
 
 void append_fixed(std::string& out, double v, int decimals) {
-    char buf[512];
-    out.append(buf, put_fixed(buf, buf + sizeof buf, v, decimals));
+    char buf[numbers::fixed_room];
+    out.append(buf, numbers::put_fixed(buf, v, decimals));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "gltf/frame.h"
 
+#include "numbers/trig.h"
+
 #include <cmath>
 
 namespace gltf {
@@ -10,7 +12,7 @@ vec3 to_gltf(double x, double y, double z) {
 }
 
 quaternion turn_about_vertical(double angle) {
-    return {0.0, std::sin(angle / 2), 0.0, std::cos(angle / 2)};
+    return {0.0, numbers::sin(angle / 2), 0.0, numbers::cos(angle / 2)};
 }
 
 quaternion light_rotation(const double lightdir[3]) {

@@ -1,7 +1,8 @@
 #include "preview/svg_drawing.h"
 
+#include "numbers/fixed.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,9 +21,8 @@ namespace {
 // A number with at most three decimals, trailing zeros dropped, never "-0"
 // and never an exponent, so that the picture is the same on every machine.
 std::string num(double v) {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-    std::string s(buf, r.ptr);
+    char buf[numbers::fixed_room];
+    std::string s(buf, numbers::put_fixed(buf, v, 3));
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') {
             s.pop_back();

@@ -1,5 +1,6 @@
 // The geometry of the library's solids: their closed surfaces and their
 // outlines seen from above.
+#include "numbers/trig.h"
 #include "scenefile/model_library.h"
 
 #include <algorithm>
@@ -29,8 +30,8 @@ void direction(double degrees, double& c, double& s) {
         return;
     }
     const double radians = degrees * std::numbers::pi / 180;
-    c = std::cos(radians);
-    s = std::sin(radians);
+    c = numbers::cos(radians);
+    s = numbers::sin(radians);
 }
 
 // The arc with its angles, radii and heights in ascending order.
@@ -204,7 +205,7 @@ std::vector<point2> footprint(const solid& s) {
 }
 
 point2 placed(point2 p, const scene_object& o) {
-    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    const double c = numbers::cos(o.angle), s = numbers::sin(o.angle);
     return {o.x + p.x * c - p.y * s, o.y + p.x * s + p.y * c};
 }
 

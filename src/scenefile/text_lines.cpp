@@ -1,5 +1,7 @@
 #include "scenefile/text_lines.h"
 
+#include "numbers/decimal.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -69,7 +71,7 @@ namespace {
 
 // "[-]digits[.d[d[d]]]" with at most 15 digits in all: the integer of all the
 // digits and the power of ten below it are both exact doubles, so one
-// division gives the double nearest to the decimal value, as from_chars does.
+// division gives the double nearest to the decimal value, as read_decimal does.
 bool short_decimal(std::string_view field, double& out) {
     std::size_t i = 0;
     const bool negative = !field.empty() && field[0] == '-';
@@ -95,7 +97,7 @@ bool short_decimal(std::string_view field, double& out) {
     }
     if (count == 0 || count > 15 || decimals == 0 || decimals > 3 ||
         (decimals > 0 && count == decimals)) {
-        return false; // leave anything unusual ("5.", ".5", long numbers) to from_chars
+        return false; // leave anything unusual ("5.", ".5", long numbers) to read_decimal
     }
     constexpr double powers[4] = {1, 10, 100, 1000};
     const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
@@ -109,10 +111,7 @@ bool whole_number(std::string_view field, double& out) {
     if (short_decimal(field, out)) {
         return std::fabs(out) <= max_magnitude;
     }
-    const auto r = std::from_chars(field.data(), field.data() + field.size(), out,
-                                   std::chars_format::fixed | std::chars_format::scientific);
-    return r.ec == std::errc() && r.ptr == field.data() + field.size() &&
-           std::fabs(out) <= max_magnitude;
+    return numbers::read_decimal(field, out) && std::fabs(out) <= max_magnitude;
 }
 
 std::string quoted(std::string_view line) {

@@ -23,10 +23,10 @@ using testsupport::scratch_dir;
 using testsupport::track_bytes;
 using testsupport::write_file;
 
-const std::string scene2svg = SCENE2SVG_BIN;
-const std::string scene2gltf = SCENE2GLTF_BIN;
-const std::string trk2txt = TRK2TXT_BIN;
-const std::string txt2trk = TXT2TRK_BIN;
+const std::string scene2svg = testsupport::program(SCENE2SVG_BIN);
+const std::string scene2gltf = testsupport::program(SCENE2GLTF_BIN);
+const std::string trk2txt = testsupport::program(TRK2TXT_BIN);
+const std::string txt2trk = testsupport::program(TXT2TRK_BIN);
 
 const std::string header = "ambient 0.5\r\n"
                            "headlight 0.3\r\n"
@@ -128,6 +128,9 @@ TEST(LostConsole, OutputFileThatIsTheLostStandardOutputFails) {
     make_inputs_for_every_program(dir);
     for (const writer_case& w : writers()) {
         for (const console_case& c : consoles) {
+            if (c.how == gone_console::closed && testsupport::programs_run_by_nodejs()) {
+                continue; // a closed standard output is /dev/null there
+            }
             SCOPED_TRACE(std::string(w.name) + ", " + c.name);
             fs::remove(dir / "out");
             const run_result ordinary =
@@ -149,6 +152,10 @@ TEST(LostConsole, OutputFileThatIsTheLostStandardOutputFails) {
 TEST(LostConsole, OutputFileOnAClosedStandardErrorFails) {
     // Standard error closed (`2>&-`) and named as the output file: the file
     // cannot be written, and the console, still there, tells so last.
+    if (testsupport::programs_run_by_nodejs()) {
+        GTEST_SKIP() << "Node.js opens /dev/null on a closed standard error before the "
+                        "program starts";
+    }
     scratch_dir dir;
     make_inputs_for_every_program(dir);
     const std::string message = "Could not write '/dev/stderr'\r\n";

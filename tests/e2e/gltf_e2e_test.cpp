@@ -25,7 +25,7 @@ using testsupport::run_result;
 using testsupport::scratch_dir;
 using testsupport::write_file;
 
-const std::string scene2gltf = SCENE2GLTF_BIN;
+const std::string scene2gltf = testsupport::program(SCENE2GLTF_BIN);
 
 run_result export_scene(const std::vector<std::string>& args, const std::string& cwd) {
     std::vector<std::string> argv{scene2gltf};

@@ -254,12 +254,12 @@ void expect_scene_messages_printed(const std::string& program, const std::string
 }
 
 TEST(Manual, EveryPreviewMessageIsPrinted) {
-    expect_scene_messages_printed(SCENE2SVG_BIN, "scene-file preview.svg",
+    expect_scene_messages_printed(testsupport::program(SCENE2SVG_BIN), "scene-file preview.svg",
                                   testsupport::source_dir() + "/docs/man/scene2svg.1.in");
 }
 
 TEST(Manual, EveryExportMessageIsPrinted) {
-    expect_scene_messages_printed(SCENE2GLTF_BIN, "scene-file out.glb",
+    expect_scene_messages_printed(testsupport::program(SCENE2GLTF_BIN), "scene-file out.glb",
                                   testsupport::source_dir() + "/docs/man/scene2gltf.1.in");
 }
 

@@ -23,7 +23,7 @@ using testsupport::run_result;
 using testsupport::scratch_dir;
 using testsupport::write_file;
 
-const std::string scene2svg = SCENE2SVG_BIN;
+const std::string scene2svg = testsupport::program(SCENE2SVG_BIN);
 
 // Runs `program` with `args` in `cwd`; standard output (and standard error
 // when `with_errors`) is collected.

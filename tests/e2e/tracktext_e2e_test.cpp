@@ -14,8 +14,8 @@ using testsupport::run_result;
 using testsupport::scratch_dir;
 using testsupport::write_file;
 
-const std::string trk2txt = TRK2TXT_BIN;
-const std::string txt2trk = TXT2TRK_BIN;
+const std::string trk2txt = testsupport::program(TRK2TXT_BIN);
+const std::string txt2trk = testsupport::program(TXT2TRK_BIN);
 
 run_result run(const std::string& program, const std::vector<std::string>& args,
                const std::string& cwd) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,8 +63,21 @@ bool file_exists(const std::string& path) {
     return fs::exists(path);
 }
 
+std::string program(const std::string& built) {
+    const char* folder = std::getenv("TRK2SCENE_TEST_PROGRAMS");
+    if (folder == nullptr || *folder == '\0') {
+        return built;
+    }
+    return (fs::path(folder) / fs::path(built).filename()).string() + ".js";
+}
+
+bool programs_run_by_nodejs() {
+    const char* folder = std::getenv("TRK2SCENE_TEST_PROGRAMS");
+    return folder != nullptr && *folder != '\0';
+}
+
 std::string binary_path() {
-    return TRK2SCENE_BIN;
+    return program(TRK2SCENE_BIN);
 }
 std::string source_dir() {
     return TRK2SCENE_SOURCE_DIR;

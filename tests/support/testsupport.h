@@ -66,7 +66,20 @@ run_result run_shell(const std::string& command, const std::string& cwd, int uid
 // directory `cwd`, capturing its console output.
 run_result run_in_process(const std::vector<std::string>& args, const std::string& cwd);
 
-// Path of the real binary and of the source tree.
+// The program to run for the one built at `built`: that program itself, or,
+// when the environment variable TRK2SCENE_TEST_PROGRAMS names a folder, the
+// program of the same name with ".js" behind it in that folder (the programs
+// of the WebAssembly build, run by Node.js), so that the end-to-end tests hold
+// those programs to the very same expectations.
+std::string program(const std::string& built);
+
+// Whether `program` gives the WebAssembly build's programs (run by Node.js).
+// Node.js opens /dev/null on a standard stream that is closed when it starts,
+// before any code of the program runs: for them a closed standard output or
+// error is /dev/null, which takes what is written to it.
+bool programs_run_by_nodejs();
+
+// Path of the real binary (through `program`) and of the source tree.
 std::string binary_path();
 std::string source_dir();
 

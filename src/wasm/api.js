@@ -1,0 +1,210 @@
+// The JavaScript interface of trk2scene-module.mjs: the programs as functions from
+// bytes to bytes, with no file system in sight.
+//
+//   import { loadTrk2scene } from './trk2scene-module.mjs';
+//   const t2s = await loadTrk2scene();
+//   const { status, messages, scene } = t2s.convert(trackBytes);
+//
+// Every function runs the very code of its command-line program and gives
+// what that program gives: `status` its exit status (0 or 1), `messages` the
+// bytes it prints on standard output (CR LF line ends), and its output file's
+// bytes under the name of that output, absent (undefined) where the program
+// writes none. Inputs are Uint8Array, ArrayBuffer, any typed array, or a
+// string (taken as UTF-8).
+//
+//   convert(track, { zuxlist, mdls4zu, name })  -> { status, messages, scene }    trk2scene
+//   sceneToSvg(scene, { name })                 -> { status, messages, svg }      scene2svg
+//   sceneToGlb(scene, { name })                 -> { status, messages, glb }      scene2gltf
+//   trackToText(track, { zuxlist, name })       -> { status, messages, text }     trk2txt
+//   textToTrack(text, { name })                 -> { status, messages, track }    txt2trk
+//
+// `zuxlist` and `mdls4zu` stand for the files src/zuxlist and src/mdls4zu of
+// the working directory: left out, the defaults built into the module (the
+// repository's own, `defaults`) are used; null runs the program without that
+// file, as on a machine that lacks it. `name` is the input file's name as the
+// program would be given it on the command line (a plain file name, no
+// folders): messages and the glTF scene name quote it. It defaults to
+// "input.trk", "input.scene", "input.trk" and "input.txt".
+//
+// Each call starts from a clean module and gives back all it allocated
+// (`bytesInUse()` is the same before and after); a call that ends with a
+// message leaves the module as usable as before. Calls run one after another
+// (they are synchronous).
+
+const t2sPrograms = { trk2scene: 0, scene2svg: 1, scene2gltf: 2, trk2txt: 3, txt2trk: 4 };
+
+// The folder a call works in, emptied and removed after every call, and the
+// name its output is written under (a folder of its own, so that no input
+// name can meet it).
+const t2sWorkFolder = '/run';
+const t2sOutput = 'output/result';
+
+function t2sBytes(input, what) {
+  if (input instanceof Uint8Array) {
+    return input;
+  }
+  if (input instanceof ArrayBuffer) {
+    return new Uint8Array(input);
+  }
+  if (ArrayBuffer.isView(input)) {
+    return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+  }
+  if (typeof input === 'string') {
+    return new TextEncoder().encode(input);
+  }
+  throw new TypeError(`${what}: bytes expected (a Uint8Array, an ArrayBuffer or a string)`);
+}
+
+function t2sFileName(name, what) {
+  if (typeof name !== 'string' || name === '' || name === '.' || name === '..' ||
+      name === 'src' || name === 'output' || name.includes('/') || name.includes('\0')) {
+    throw new TypeError(`${what}: a plain file name expected, not ${JSON.stringify(name)}`);
+  }
+  return name;
+}
+
+class Trk2scene {
+  #core;
+
+  constructor(core) {
+    this.#core = core;
+    // The default element list and model library, as built in.
+    this.defaults = Object.freeze({
+      zuxlist: core.FS.readFile('/defaults/zuxlist'),
+      mdls4zu: core.FS.readFile('/defaults/mdls4zu'),
+    });
+  }
+
+  convert(track, { zuxlist, mdls4zu, name = 'input.trk' } = {}) {
+    const input = t2sFileName(name, 'convert: name');
+    return this.#run('trk2scene', {
+      [input]: t2sBytes(track, 'convert: track'),
+      'src/zuxlist': this.#dataFile(zuxlist, 'zuxlist', 'convert'),
+      'src/mdls4zu': this.#dataFile(mdls4zu, 'mdls4zu', 'convert'),
+    }, [input, t2sOutput], 'scene');
+  }
+
+  sceneToSvg(scene, { name = 'input.scene' } = {}) {
+    const input = t2sFileName(name, 'sceneToSvg: name');
+    return this.#run('scene2svg', { [input]: t2sBytes(scene, 'sceneToSvg: scene') },
+                     [input, t2sOutput], 'svg');
+  }
+
+  sceneToGlb(scene, { name = 'input.scene' } = {}) {
+    const input = t2sFileName(name, 'sceneToGlb: name');
+    return this.#run('scene2gltf', { [input]: t2sBytes(scene, 'sceneToGlb: scene') },
+                     [input, t2sOutput], 'glb');
+  }
+
+  trackToText(track, { zuxlist, name = 'input.trk' } = {}) {
+    const input = t2sFileName(name, 'trackToText: name');
+    return this.#run('trk2txt', {
+      [input]: t2sBytes(track, 'trackToText: track'),
+      'src/zuxlist': this.#dataFile(zuxlist, 'zuxlist', 'trackToText'),
+    }, [input, t2sOutput], 'text');
+  }
+
+  textToTrack(text, { name = 'input.txt' } = {}) {
+    const input = t2sFileName(name, 'textToTrack: name');
+    return this.#run('txt2trk', { [input]: t2sBytes(text, 'textToTrack: text') },
+                     [input, t2sOutput], 'track');
+  }
+
+  // The allocator's count of bytes in use in the module.
+  bytesInUse() {
+    return this.#core._t2s_bytes_in_use();
+  }
+
+  #dataFile(given, which, what) {
+    if (given === undefined) {
+      return this.defaults[which];
+    }
+    return given === null ? null : t2sBytes(given, `${what}: ${which}`);
+  }
+
+  // Lays out `files` (path -> bytes, null for a file left out) in a fresh
+  // working folder, runs `program` there with `args` and collects what it
+  // printed and its output file; the folder goes away in any case.
+  #run(program, files, args, outputKey) {
+    const core = this.#core;
+    const FS = core.FS;
+    FS.mkdir(t2sWorkFolder);
+    try {
+      FS.chdir(t2sWorkFolder);
+      FS.mkdir('src');
+      FS.mkdir('output');
+      for (const [path, bytes] of Object.entries(files)) {
+        if (bytes !== null) {
+          FS.writeFile(path, bytes);
+        }
+      }
+      const status = this.#call(t2sPrograms[program], [program, ...args]);
+      const messages = core.HEAPU8.slice(core._t2s_console(),
+                                         core._t2s_console() + core._t2s_console_size());
+      core._t2s_release();
+      const result = { status, messages };
+      if (FS.analyzePath(t2sOutput).exists) {
+        result[outputKey] = FS.readFile(t2sOutput);
+      }
+      return result;
+    } finally {
+      FS.chdir('/');
+      t2sRemoveTree(FS, t2sWorkFolder);
+    }
+  }
+
+  // Calls t2s_run with a command line copied into the module's memory.
+  #call(program, args) {
+    const core = this.#core;
+    const encoder = new TextEncoder();
+    const strings = args.map((a) => encoder.encode(a + '\0'));
+    const argv = core._malloc(4 * (strings.length + 1));
+    const pointers = [];
+    try {
+      for (const s of strings) {
+        const p = core._malloc(s.length);
+        pointers.push(p);
+        core.HEAPU8.set(s, p);
+      }
+      const table = new Uint32Array(core.HEAPU8.buffer, argv, strings.length + 1);
+      table.set([...pointers, 0]);
+      return core._t2s_run(program, strings.length, argv);
+    } finally {
+      pointers.forEach((p) => core._free(p));
+      core._free(argv);
+    }
+  }
+}
+
+function t2sRemoveTree(FS, path) {
+  if (!FS.analyzePath(path).exists) {
+    return;
+  }
+  if (FS.isDir(FS.lstat(path).mode)) {
+    for (const entry of FS.readdir(path)) {
+      if (entry !== '.' && entry !== '..') {
+        t2sRemoveTree(FS, `${path}/${entry}`);
+      }
+    }
+    FS.rmdir(path);
+  } else {
+    FS.unlink(path);
+  }
+}
+
+// The WebAssembly code, from the base64 text that the build puts in front of
+// this file (t2sWasm).
+function t2sWasmBytes() {
+  const text = atob(t2sWasm);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) {
+    bytes[i] = text.charCodeAt(i);
+  }
+  return bytes;
+}
+
+// Loads the module: one instance, many calls. Nothing is fetched: the
+// WebAssembly code is inside this file.
+export async function loadTrk2scene() {
+  return new Trk2scene(await createTrk2sceneCore({ wasmBinary: t2sWasmBytes() }));
+}

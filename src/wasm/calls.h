@@ -1,0 +1,39 @@
+// The entry points of the JavaScript module (trk2scene-module.mjs): the five
+// programs, run in-process on files that the module's JavaScript lays out in
+// its own in-memory file system, with their console captured.
+//
+// Each call is one whole run of a program, exactly as its command line runs
+// it (same code, same messages, same exit status), and leaves nothing behind
+// in the module: every failure goes through platform::fail to the program's
+// run, which reports it; every allocation of the run is given back before it
+// returns, except the captured console, which t2s_release gives back.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// Which program a call runs.
+enum t2s_program {
+    t2s_trk2scene = 0,
+    t2s_scene2svg = 1,
+    t2s_scene2gltf = 2,
+    t2s_trk2txt = 3,
+    t2s_txt2trk = 4,
+};
+
+// Runs `program` with the command line argv[0..argc) in the current
+// directory and returns its exit status; -1 for an unknown program. What the
+// run printed is held until t2s_release.
+int t2s_run(int program, int argc, char** argv);
+
+// The bytes the last run printed, and their number.
+const char* t2s_console();
+std::size_t t2s_console_size();
+
+// Gives back the memory of the captured console.
+void t2s_release();
+
+// The allocator's count of bytes in use (mallinfo's uordblks).
+std::size_t t2s_bytes_in_use();
+}

@@ -1,0 +1,192 @@
+// The JavaScript interface of trk2scene-module.mjs, in Node.js.
+//
+//   node api_test.mjs MODULE NATIVE_BUILD SOURCE_DIR
+//
+// - Every sample through all five functions gives what the native programs
+//   give for the same files: exit status, messages and output, byte for byte.
+// - The defaults built into the module are the repository's src/zuxlist and
+//   src/mdls4zu; a list or library of the caller's, or none, is used instead.
+// - 10,000 calls in a row on one module, of random tracks with random element
+//   lists and libraries, random bytes as scenes and as track texts: each gives
+//   a result (status 0 and its output) or a message (status 1, no output),
+//   and the allocator's bytes in use are the same after each call as before.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { generator, randomElementList, randomLibrary, randomScene, randomTrack } from
+  './random_inputs.mjs';
+
+const [modulePath, nativeBuild, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const { loadTrk2scene } = await import(pathToFileURL(modulePath).href);
+
+const native = {
+  trk2scene: path.join(nativeBuild, 'src/trk2scene'),
+  scene2svg: path.join(nativeBuild, 'src/preview/scene2svg'),
+  scene2gltf: path.join(nativeBuild, 'src/gltf/scene2gltf'),
+  trk2txt: path.join(nativeBuild, 'src/tracktext/trk2txt'),
+  txt2trk: path.join(nativeBuild, 'src/tracktext/txt2trk'),
+};
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'trk2scene-api-'));
+process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+
+// A native run in `cwd` with `files` laid out there first; its status,
+// standard output and the output file `output` (undefined when none).
+function nativeRun(program, cwd, files, args, output) {
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(cwd, name)), { recursive: true });
+    fs.writeFileSync(path.join(cwd, name), bytes);
+  }
+  fs.rmSync(output, { force: true });
+  const r = spawnSync(native[program], args, { cwd });
+  assert.equal(r.error, undefined, `${native[program]} did not run`);
+  return {
+    status: r.status,
+    messages: new Uint8Array(r.stdout),
+    output: fs.existsSync(output) ? new Uint8Array(fs.readFileSync(output)) : undefined,
+  };
+}
+
+function expectSame(got, key, want, what) {
+  assert.equal(got.status, want.status, `${what}: exit status`);
+  assert.deepEqual(Buffer.from(got.messages), Buffer.from(want.messages), `${what}: messages`);
+  assert.equal(got[key] === undefined, want.output === undefined, `${what}: output made or not`);
+  if (want.output !== undefined) {
+    assert.ok(Buffer.from(got[key]).equals(Buffer.from(want.output)), `${what}: output bytes`);
+  }
+}
+
+const started = performance.now();
+const t2s = await loadTrk2scene();
+console.log(`module loaded in ${(performance.now() - started).toFixed(1)} ms`);
+
+// ---- The defaults -----------------------------------------------------------------
+
+const ourList = fs.readFileSync(path.join(sourceDir, 'src/zuxlist'));
+const ourLibrary = fs.readFileSync(path.join(sourceDir, 'src/mdls4zu'));
+assert.ok(Buffer.from(t2s.defaults.zuxlist).equals(ourList), 'the built-in src/zuxlist');
+assert.ok(Buffer.from(t2s.defaults.mdls4zu).equals(ourLibrary), 'the built-in src/mdls4zu');
+
+// ---- Every sample as the native programs make it --------------------------------------
+
+const work = path.join(scratch, 'native');
+fs.mkdirSync(work);
+const samples = fs.readdirSync(path.join(sourceDir, 'samples')).filter((f) => f.endsWith('.trk'));
+for (const file of samples) {
+  const name = file.slice(0, -4);
+  const track = fs.readFileSync(path.join(sourceDir, 'samples', file));
+  const text = fs.readFileSync(path.join(sourceDir, 'samples', `${name}.txt`));
+  const scenePath = path.join(work, `${name}.scene`);
+
+  const converted = t2s.convert(track, { name: file });
+  expectSame(converted, 'scene', nativeRun('trk2scene', sourceDir, {},
+    [`samples/${file}`, scenePath], scenePath), `convert ${file}`);
+  assert.equal(converted.status, 0);
+
+  for (const [fn, program, key, extension] of [['sceneToSvg', 'scene2svg', 'svg', 'svg'],
+    ['sceneToGlb', 'scene2gltf', 'glb', 'glb']]) {
+    const out = path.join(work, `${name}.${extension}`);
+    expectSame(t2s[fn](converted.scene, { name: `${name}.scene` }), key,
+               nativeRun(program, work, {}, [`${name}.scene`, out], out), `${fn} ${name}`);
+  }
+  const textOut = path.join(work, `${name}.txt`);
+  expectSame(t2s.trackToText(track, { name: file }), 'text',
+             nativeRun('trk2txt', sourceDir, {}, [`samples/${file}`, textOut], textOut),
+             `trackToText ${file}`);
+  const trackOut = path.join(work, `${name}.trk`);
+  expectSame(t2s.textToTrack(text, { name: `${name}.txt` }), 'track',
+             nativeRun('txt2trk', sourceDir, {}, [`samples/${name}.txt`, trackOut], trackOut),
+             `textToTrack ${name}.txt`);
+}
+console.log(`${samples.length} samples through the five functions as natively`);
+
+// ---- A list and library of the caller's, or none ----------------------------------------
+
+{
+  const dir = path.join(scratch, 'own');
+  const track = fs.readFileSync(path.join(sourceDir, 'samples/circuit.trk'));
+  const list = Buffer.from('n 70 t 8 r 1\nn 4 t 10 r 0\n');
+  const library = Buffer.from('my library\r\nwith a CR\rX and \x1a an end\n');
+  for (const [what, options, files] of [
+    ['own list and library', { zuxlist: list, mdls4zu: library },
+      { 'src/zuxlist': list, 'src/mdls4zu': library }],
+    ['no element list', { zuxlist: null }, { 'src/mdls4zu': ourLibrary }],
+    ['no model library', { mdls4zu: null }, { 'src/zuxlist': ourList }],
+    ['a malformed list and an empty library', { zuxlist: 'n 4 t', mdls4zu: '' },
+      { 'src/zuxlist': 'n 4 t', 'src/mdls4zu': '' }],
+  ]) {
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.mkdirSync(dir);
+    const out = path.join(dir, 'out.scene');
+    const want = nativeRun('trk2scene', dir, { 'in.trk': track, ...files }, ['in.trk', out], out);
+    expectSame(t2s.convert(track, options), 'scene', want, what);
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir);
+  const out = path.join(dir, 'c.txt');
+  expectSame(t2s.trackToText(track, { zuxlist: null, name: 'in.trk' }), 'text',
+             nativeRun('trk2txt', dir, { 'in.trk': track }, ['in.trk', out], out),
+             'trackToText without a list');
+}
+console.log('lists and libraries of the caller, or none, as natively');
+
+// ---- 10,000 calls in a row ------------------------------------------------------------
+
+{
+  const g = generator(20240524);
+  const sound = t2s.convert(fs.readFileSync(path.join(sourceDir, 'samples/start-90.trk'))).scene;
+  const soundText = fs.readFileSync(path.join(sourceDir, 'samples/start-0.txt'));
+  const outputs = { convert: 'scene', sceneToSvg: 'svg', sceneToGlb: 'glb', trackToText: 'text',
+    textToTrack: 'track' };
+  const counts = { result: 0, message: 0 };
+  for (let i = 0; i < 10000; ++i) {
+    let fn;
+    let input;
+    let options = {};
+    switch (i % 8) {
+    case 0: case 1: case 2: case 3:
+      fn = 'convert';
+      input = randomTrack(g);
+      options = { zuxlist: randomElementList(g), mdls4zu: randomLibrary(g, ourLibrary) };
+      break;
+    case 4:
+      fn = 'sceneToSvg';
+      input = randomScene(g, sound);
+      break;
+    case 5:
+      fn = 'sceneToGlb';
+      input = randomScene(g, sound);
+      break;
+    case 6:
+      fn = 'trackToText';
+      input = g.bytes(g.int(2000));
+      break;
+    default:
+      fn = 'textToTrack';
+      input = randomScene(g, soundText);
+    }
+    const before = t2s.bytesInUse();
+    const r = t2s[fn](input, options);
+    const after = t2s.bytesInUse();
+    const what = `call ${i} (${fn})`;
+    assert.equal(after, before, `${what}: bytes in use ${before} before, ${after} after`);
+    assert.ok(r.status === 0 || r.status === 1, `${what}: status ${r.status}`);
+    assert.ok(r.messages instanceof Uint8Array, `${what}: messages`);
+    if (r.status === 0) {
+      assert.ok(r[outputs[fn]] instanceof Uint8Array, `${what}: a result`);
+      ++counts.result;
+    } else {
+      assert.ok(r.messages.length > 0, `${what}: a message`);
+      if (fn !== 'convert') {
+        assert.equal(r[outputs[fn]], undefined, `${what}: no output after a message`);
+      }
+      ++counts.message;
+    }
+  }
+  console.log(`10000 calls: ${counts.result} results, ${counts.message} messages, ` +
+              'bytes in use unchanged by every call');
+}
+console.log('1 passed, 0 failed');
