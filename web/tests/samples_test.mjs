@@ -1,0 +1,112 @@
+// Every sample through the page, held to the native programs: handed to
+// #track-file, the page reaches "ready"; #messages holds exactly what the
+// native trk2scene prints, the 3-D and top views' notes what scene2gltf and
+// scene2svg print, the text's report what trk2txt prints; the 3-D view shows
+// a scene (many colours, none covering nearly all of it) with the red start
+// pin exactly when the converter saw a start element, also from above; and
+// every download is byte for byte the native programs' file. Then several
+// files at once give a list to switch between, and the sample list gives
+// the samples. No request leaves the page and no error reaches the console.
+//
+//   node samples_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { basename, join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { Native } from './native.mjs';
+import { colours, openPageUnderTest, pixelsOf, startRed } from './page.mjs';
+
+const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
+const scratch = Native.workspace(work);
+const native = new Native(nativeBuild, sourceDir, scratch);
+const samples = readdirSync(join(sourceDir, 'samples')).filter((n) => n.endsWith('.trk')).sort();
+const decode = (bytes) => new TextDecoder().decode(bytes);
+
+let ui;
+before(async () => {
+  mkdirSync(join(scratch, 'downloads'));
+  ui = await openPageUnderTest(pageFile, join(scratch, 'downloads'));
+  assert.equal(await ui.state(), 'idle', 'the state before the first track');
+});
+after(async () => {
+  await ui?.close();
+});
+
+// A screenshot of the 3-D view shows a scene: not blank, not one colour.
+function assertScene(image, what) {
+  const { distinct, commonest } = colours(image);
+  assert.ok(distinct >= 10, `${what}: ${distinct} colours`);
+  assert.ok(commonest < 0.9, `${what}: one colour covers ${Math.round(commonest * 100)} %`);
+}
+
+for (const name of samples) {
+  test(name, async () => {
+    const bytes = readFileSync(join(sourceDir, 'samples', name));
+    const expected = native.track(name, bytes);
+    const base = basename(name, '.trk');
+    assert.equal(expected.convert.status, 0, 'the native converter converts every sample');
+
+    assert.equal(await ui.hand(join(sourceDir, 'samples', name)), 'ready');
+    assert.equal(await ui.text('messages'), decode(expected.convert.stdout));
+    assert.equal(await ui.text('notes-3d'), decode(expected.glb.stdout));
+    assert.equal(await ui.text('notes-top'), decode(expected.svg.stdout));
+    assert.equal(await ui.text('text-messages'), decode(expected.text.stdout));
+
+    // The converter prints a rotation line for every start element.
+    const hasStart = /Rotated/.test(decode(expected.convert.stdout));
+    const first = await ui.view3d();
+    assertScene(first, 'first view');
+    assert.equal(pixelsOf(first, startRed) > 20, hasStart, 'the start pin in the first view');
+    await ui.click('view-top');
+    const top = await ui.view3d();
+    assertScene(top, 'from above');
+    assert.equal(pixelsOf(top, startRed) > 20, hasStart, 'the start pin from above');
+    await ui.click('view-first');
+
+    const downloads = {
+      scene: [`${base}.scene`, expected.scene],
+      glb: [`${base}.glb`, expected.glb.file(`${base}.glb`)],
+      svg: [`${base}.svg`, expected.svg.file(`${base}.svg`)],
+      text: [`${base}.txt`, expected.text.file(`${base}.txt`)],
+      track: [name, bytes],
+    };
+    for (const [kind, [file, want]] of Object.entries(downloads)) {
+      assert.ok(want !== undefined, `the native programs write ${file}`);
+      const got = await ui.download(kind);
+      assert.equal(got.name, file, `the name of the ${kind} download`);
+      assert.ok(Buffer.from(got.bytes).equals(want), `${file}: the download is the native file`);
+    }
+    // The track download is also what txt2trk makes of the text download.
+    const back = native.run('txt2trk', [`${base}.txt`, name],
+                            { [`${base}.txt`]: expected.text.file(`${base}.txt`) });
+    assert.ok(back.file(name).equals(bytes), 'txt2trk of the text gives the track back');
+  });
+}
+
+test('several tracks at once make a list to switch between', async () => {
+  const names = ['start-90.trk', 'start-270.trk'];
+  assert.equal(await ui.hand(names.map((n) => join(sourceDir, 'samples', n))), 'ready');
+  const list = await ui.tracks();
+  assert.deepEqual(list.slice(-2), [['start-90.trk', true], ['start-270.trk', false]]);
+  const expected = (n) => decode(native.track(n, readFileSync(join(sourceDir, 'samples', n)))
+    .convert.stdout);
+  assert.equal(await ui.text('messages'), expected('start-90.trk'));
+  assert.equal(await ui.chooseTrack(list.length - 1), 'ready');
+  assert.equal(await ui.text('messages'), expected('start-270.trk'));
+  assert.deepEqual((await ui.tracks()).slice(-2), [['start-90.trk', false], ['start-270.trk', true]]);
+});
+
+test('the samples are built in', async () => {
+  const options = await ui.page.$$eval('#sample option', (o) => o.map((e) => e.value));
+  assert.deepEqual(options.filter((o) => o !== ''), samples);
+  assert.equal(await ui.sample('circuit.trk'), 'ready');
+  const expected = native.track('circuit.trk', readFileSync(join(sourceDir, 'samples/circuit.trk')));
+  assert.equal(await ui.text('messages'), decode(expected.convert.stdout));
+  const glb = await ui.download('glb');
+  assert.ok(Buffer.from(glb.bytes).equals(expected.glb.file('circuit.glb')));
+});
+
+test('no request left the page and no error reached the console', () => {
+  assert.deepEqual(ui.requests, []);
+  assert.deepEqual(ui.errors, []);
+});
