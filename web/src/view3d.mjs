@@ -5,10 +5,11 @@
 //
 // How it is drawn:
 // - The glTF file gives one node per object line, all of a model sharing its
-//   mesh. Every mesh part (geometry and material) is drawn once for all the
-//   nodes that use it, as one instanced mesh: a few dozen draw calls for a
-//   full grid instead of thousands. The loader's nodes are kept for their
-//   names and places.
+//   mesh. The loader is asked to leave the mesh shared (it would clone it for
+//   every node), and every mesh part (geometry and material) is drawn once
+//   for all the nodes that use it, as one instanced mesh: a few dozen draw
+//   calls for a full grid instead of thousands. The loader's nodes are kept
+//   for their names and places.
 // - Drawing happens only when something changed (a new scene, the camera, the
 //   size), not in a loop. The near and far planes follow the camera, so that
 //   the depth buffer keeps its precision where the scene is; the leading
@@ -19,8 +20,9 @@
 //   shaders the scenes use are compiled.
 import {
   AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry, DirectionalLight, Group,
-  InstancedMesh, Mesh, MeshBasicMaterial, MeshStandardMaterial, PerspectiveCamera, Raycaster,
-  Scene, SRGBColorSpace, TorusGeometry, Vector2, Vector3, WebGLRenderer,
+  InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial, Object3D,
+  PerspectiveCamera, Raycaster, Scene, SRGBColorSpace, TorusGeometry, Vector2, Vector3,
+  WebGLRenderer,
 } from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
@@ -85,47 +87,119 @@ function splitUp(geometry) {
   });
 }
 
-// The material of the faces that do not face up: drawn a little deeper, so
-// that where a side meets the top of its neighbour at their common edge the
-// top is seen, and the edges of the ground tiles show no seams.
-function deeper(material) {
+// `material` drawn a little deeper (its polygon offset grown by `factor` and
+// `units`). The faces that do not face up are drawn so, so that where a side
+// meets the top of its neighbour at their common edge the top is seen, and
+// the edges of the ground tiles show no seams; and so is the leading object.
+function deeper(material, factor, units) {
   const other = material.clone();
   other.polygonOffset = true;
-  other.polygonOffsetFactor = material.polygonOffsetFactor + 1;
-  other.polygonOffsetUnits = material.polygonOffsetUnits + 1;
+  other.polygonOffsetFactor = material.polygonOffsetFactor + factor;
+  other.polygonOffsetUnits = material.polygonOffsetUnits + units;
   return other;
 }
 
-// The meshes of `nodes` (with their world matrices up to date) as instanced
-// meshes, two per geometry and material (the faces facing up, the others);
-// each knows the node of every instance (userData.nodes).
-function instanced(nodes) {
-  const parts = new Map();
-  for (const node of nodes) {
-    node.traverse((o) => {
-      if (!o.isMesh) {
-        return;
-      }
-      const key = `${o.geometry.uuid} ${o.material.uuid}`;
-      let part = parts.get(key);
-      if (!part) {
-        part = { geometry: o.geometry, material: o.material, matrices: [], nodes: [] };
-        parts.set(key, part);
-      }
-      part.matrices.push(o.matrixWorld);
-      part.nodes.push(node);
+// A plugin of three.js's glTF loader (its createNodeMesh hook, as its own
+// instancing extension uses it): a node that refers to a mesh gets the
+// loader's one copy of that mesh as userData.mesh instead of a clone of its
+// own, which would cost a full grid thousands of objects. Such a node is an
+// empty Object3D with its name and place.
+class SharedMeshes {
+  name = 'trk2scene_shared_meshes';
+
+  constructor(parser) {
+    this.parser = parser;
+  }
+
+  createNodeMesh(nodeIndex) {
+    const mesh = this.parser.json.nodes[nodeIndex].mesh;
+    if (mesh === undefined) {
+      return null;
+    }
+    return this.parser.getDependency('mesh', mesh).then((shared) => {
+      const node = new Object3D();
+      node.userData.mesh = shared;
+      return node;
     });
   }
+}
+
+// The meshes of a shared mesh (itself, or the meshes of its group): each
+// geometry and material with its matrix in the shared mesh.
+const meshesOfShared = new WeakMap();
+function meshesOf(shared) {
+  if (!meshesOfShared.has(shared)) {
+    const meshes = [];
+    shared.updateMatrixWorld(true);
+    shared.traverse((o) => {
+      if (o.isMesh) {
+        meshes.push({ geometry: o.geometry, material: o.material, matrix: o.matrixWorld });
+      }
+    });
+    meshesOfShared.set(shared, meshes);
+  }
+  return meshesOfShared.get(shared);
+}
+
+// The mesh parts of a node (with its world matrix up to date): each
+// geometry and material of its shared mesh with the matrix that places it in
+// the scene.
+function partsOf(node) {
+  const shared = node.userData.mesh;
+  return shared === undefined ? [] : meshesOf(shared).map((m) => ({
+    geometry: m.geometry, material: m.material,
+    matrix: new Matrix4().multiplyMatrices(node.matrixWorld, m.matrix),
+  }));
+}
+
+// The box around a node's mesh parts in the scene.
+function boxOf(node) {
+  const box = new Box3();
+  for (const part of partsOf(node)) {
+    if (part.geometry.boundingBox === null) {
+      part.geometry.computeBoundingBox();
+    }
+    box.union(part.geometry.boundingBox.clone().applyMatrix4(part.matrix));
+  }
+  return box;
+}
+
+// The mesh parts of `nodes` as instanced meshes, two per geometry and
+// material (the faces facing up, the others); each knows the node of every
+// instance (userData.nodes). The parts of `leading` are drawn deeper.
+function instanced(nodes, leading) {
+  const groups = new Map();
+  const pushedBack = new Map();
+  for (const node of nodes) {
+    for (const part of partsOf(node)) {
+      let material = part.material;
+      if (node === leading) {
+        if (!pushedBack.has(material)) {
+          pushedBack.set(material, deeper(material, 1, 4));
+        }
+        material = pushedBack.get(material);
+      }
+      const key = `${part.geometry.uuid} ${material.uuid}`;
+      let group = groups.get(key);
+      if (!group) {
+        group = { geometry: part.geometry, material, matrices: [], nodes: [] };
+        groups.set(key, group);
+      }
+      group.matrices.push(part.matrix);
+      group.nodes.push(node);
+    }
+  }
   const meshes = [];
-  for (const part of parts.values()) {
-    const [up, other] = splitUp(part.geometry);
-    for (const [geometry, material] of [[up, part.material], [other, deeper(part.material)]]) {
+  for (const group of groups.values()) {
+    const [up, other] = splitUp(group.geometry);
+    for (const [geometry, material] of [[up, group.material],
+                                        [other, deeper(group.material, 1, 1)]]) {
       if (geometry === undefined) {
         continue;
       }
-      const mesh = new InstancedMesh(geometry, material, part.nodes.length);
-      part.matrices.forEach((m, i) => mesh.setMatrixAt(i, m));
-      mesh.userData.nodes = part.nodes;
+      const mesh = new InstancedMesh(geometry, material, group.nodes.length);
+      group.matrices.forEach((m, i) => mesh.setMatrixAt(i, m));
+      mesh.userData.nodes = group.nodes;
       mesh.computeBoundingBox();
       mesh.computeBoundingSphere();
       meshes.push(mesh);
@@ -179,7 +253,11 @@ export class View3d {
     this.#headlight = new DirectionalLight(0xffffff, 0);
     this.#camera.add(this.#headlight);
     this.#scene.add(this.#camera);
+    // The camera stays above the ground: it turns down to just above the
+    // horizon, and moving the view keeps its height (the scene is a map).
     this.#controls = new OrbitControls(this.#camera, renderer.domElement);
+    this.#controls.maxPolarAngle = 0.47 * Math.PI;
+    this.#controls.screenSpacePanning = false;
     this.#controls.addEventListener('change', () => this.#requestFrame());
     const canvas = renderer.domElement;
     canvas.addEventListener('pointerdown', (e) => {
@@ -217,16 +295,20 @@ export class View3d {
     }
     const buffer = glb.buffer.slice(glb.byteOffset, glb.byteOffset + glb.byteLength);
     performance.mark('trk2scene:gltf');
-    const gltf = await new GLTFLoader().parseAsync(buffer, '');
+    const loader = new GLTFLoader().register((parser) => new SharedMeshes(parser));
+    const gltf = await loader.parseAsync(buffer, '');
     performance.measure('trk2scene:gltf', 'trk2scene:gltf');
 
     performance.mark('trk2scene:prepare');
     this.clear();
     const model = gltf.scene;
     model.updateMatrixWorld(true);
-    this.#pushBackLeading(gltf);
+    // The first node, the leading object line: a converted scene's base
+    // plate, whose top lies level with the ground tiles (0.018 units under
+    // them).
+    const leading = model.children.find((n) => gltf.parser.associations.get(n)?.nodes === 0);
     const content = new Group();
-    content.add(...instanced(model.children));
+    content.add(...instanced(model.children, leading));
     this.#light(model, content);
     this.#model = model;
     this.#content = content;
@@ -259,7 +341,11 @@ export class View3d {
     if (this.#content) {
       this.#scene.remove(this.#content);
       dispose(this.#content);
-      dispose(this.#model);
+      for (const shared of new Set(this.#model.children.map((n) => n.userData.mesh))) {
+        if (shared) {
+          dispose(shared);
+        }
+      }
       this.#content = undefined;
       this.#model = undefined;
       this.#starts = [];
@@ -291,7 +377,7 @@ export class View3d {
   startView() {
     const node = this.#starts.at(-1);
     if (node) {
-      const centre = new Box3().setFromObject(node).getCenter(new Vector3());
+      const centre = boxOf(node).getCenter(new Vector3());
       this.#look(centre, firstDirection, startDistance);
       this.#pick(node);
     }
@@ -367,24 +453,10 @@ export class View3d {
                                                                : new Color(0xffffff);
   }
 
-  // The meshes of the first node get a material of their own that is drawn a
-  // little deeper.
-  #pushBackLeading(gltf) {
-    const node = gltf.scene.children.find((n) => gltf.parser.associations.get(n)?.nodes === 0);
-    node?.traverse((o) => {
-      if (o.isMesh) {
-        o.material = o.material.clone();
-        o.material.polygonOffset = true;
-        o.material.polygonOffsetFactor = 1;
-        o.material.polygonOffsetUnits = 4;
-      }
-    });
-  }
-
   // A red pin over a start element, pointing down at it, and a red ring
   // around it.
   #pin(node) {
-    const box = new Box3().setFromObject(node);
+    const box = boxOf(node);
     const centre = box.getCenter(new Vector3());
     const material = new MeshBasicMaterial({ color: startColour });
     const pin = new Mesh(new ConeGeometry(10, 36, 24), material);
@@ -423,7 +495,7 @@ export class View3d {
       this.#picked = undefined;
     }
     if (node) {
-      this.#picked = new Box3Helper(new Box3().setFromObject(node), 0xffd400);
+      this.#picked = new Box3Helper(boxOf(node), 0xffd400);
       this.#scene.add(this.#picked);
     }
     this.#onPick(node?.userData.name);
