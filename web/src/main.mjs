@@ -105,7 +105,7 @@ async function convertCurrent({ keepView = false, timed = false } = {}) {
       performance.measure('trk2scene:first-frame', 'trk2scene:track-given');
     }
   } else {
-    view.clear();
+    view.clear('No scene to show in 3-D.');
   }
 
   Object.assign(run, programs.otherRuns(track.bytes, run.convert.scene, names, data));

@@ -243,8 +243,7 @@ export class View3d {
       renderer = new WebGLRenderer({ antialias: true });
     } catch {
       this.#noWebGL = true;
-      this.#container.querySelector('.empty').textContent =
-        'This browser cannot show the scene in 3-D: WebGL is not available.';
+      this.#note('This browser cannot show the scene in 3-D: WebGL is not available.');
       return false;
     }
     this.#renderer = renderer;
@@ -322,7 +321,7 @@ export class View3d {
     for (const node of this.#starts) {
       content.add(...this.#pin(node));
     }
-    this.#container.querySelector('.empty')?.remove();
+    this.#container.querySelector('.empty').hidden = true;
     this.#renderer.domElement.hidden = false;
     this.#resize();
     if (!keepView) {
@@ -335,8 +334,11 @@ export class View3d {
     performance.measure('trk2scene:draw', 'trk2scene:draw');
   }
 
-  // Takes the shown scene away.
-  clear() {
+  // Takes the shown scene away; `why`, when given, says why in its place.
+  clear(why) {
+    if (why !== undefined) {
+      this.#note(why);
+    }
     this.#pick(undefined);
     if (this.#content) {
       this.#scene.remove(this.#content);
@@ -351,6 +353,16 @@ export class View3d {
       this.#starts = [];
     }
     this.#requestFrame();
+  }
+
+  // Shows `text` in place of the picture.
+  #note(text) {
+    const note = this.#container.querySelector('.empty');
+    note.textContent = text;
+    note.hidden = false;
+    if (this.#renderer) {
+      this.#renderer.domElement.hidden = true;
+    }
   }
 
   get hasScene() {

@@ -121,6 +121,9 @@ test('a malformed element list', async () => {
   const expected = await withDataFile('zuxlist', 'my-list', 'n 4 t 10 r 0\nn 5 x 10 r 1\n');
   assert.equal(expected.convert.status, 1);
   assert.match(decode(expected.convert.stdout), /zuxlist/, 'the message names the list');
+  assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), true,
+               'no scene shown in 3-D, not even the last one');
+  assert.equal(await ui.page.$$eval('#scene-top svg', (e) => e.length), 0, 'none from above');
   await builtIn('zuxlist');
   await nextGoodTrack();
 });
