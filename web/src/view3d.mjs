@@ -90,7 +90,12 @@ function splitUp(geometry) {
 // `material` drawn a little deeper (its polygon offset grown by `factor` and
 // `units`). The faces that do not face up are drawn so, so that where a side
 // meets the top of its neighbour at their common edge the top is seen, and
-// the edges of the ground tiles show no seams; and so is the leading object.
+// the edges of the ground tiles show no seams. The leading object is pushed
+// back by a fixed depth (1024 steps of a 24-bit depth buffer, whatever the
+// angle; about 0.1 scene units at the first view's distance): the tiles
+// lie 0.018 units above it, closer than the depth of its large faces is
+// worked out across the screen, and must win everywhere; what lies further
+// under it (the shore's sand, under the water) stays hidden.
 function deeper(material, factor, units) {
   const other = material.clone();
   other.polygonOffset = true;
@@ -175,7 +180,7 @@ function instanced(nodes, leading) {
       let material = part.material;
       if (node === leading) {
         if (!pushedBack.has(material)) {
-          pushedBack.set(material, deeper(material, 1, 4));
+          pushedBack.set(material, deeper(material, 0, 1024));
         }
         material = pushedBack.get(material);
       }

@@ -5,8 +5,8 @@
 // a scene (many colours, none covering nearly all of it) with the red start
 // pin exactly when the converter saw a start element, also from above; and
 // every download is byte for byte the native programs' file. Then several
-// files at once give a list to switch between, and the sample list gives
-// the samples. No request leaves the page and no error reaches the console.
+// files at once give a list to switch between, files dropped on the page
+// join it, and the sample list gives the samples. No request leaves the page and no error reaches the console.
 //
 //   node samples_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR
 import assert from 'node:assert/strict';
@@ -14,6 +14,7 @@ import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { Native } from './native.mjs';
+import { run } from './browser.mjs';
 import { colours, openPageUnderTest, pixelsOf, startRed } from './page.mjs';
 
 const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
@@ -83,6 +84,46 @@ for (const name of samples) {
   });
 }
 
+// The pixels of a screenshot that show the scene (not the background, the
+// colour of its first pixel) and, among them, those of the base plate's
+// water (much bluer than green and red: the circuit has nothing else so
+// blue).
+function water(image) {
+  const d = image.data;
+  let scene = 0;
+  let blue = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (Math.abs(d[i] - d[0]) + Math.abs(d[i + 1] - d[1]) + Math.abs(d[i + 2] - d[2]) > 6) {
+      scene++;
+      if (d[i + 2] - d[i + 1] > 30 && d[i + 2] - d[i] > 60) {
+        blue++;
+      }
+    }
+  }
+  return blue / scene;
+}
+
+// The base plate of a converted scene lies 0.018 units under the ground
+// tiles; where they fight, the plate's blue shows through the grass in
+// patches. In the circuit the plate is seen only around the grid and in the
+// river. From above (docs/samples.md, docs/preview.md): the plate is 1000 by
+// 1000 units, the grid 960 by 960 inside it, leaving 78,400 units²; the river
+// is 28 shore cells, each 32 wide with 12 units of open water and 6 of sand
+// sloping from the water's level to 1 unit under it (under the water),
+// 28 x 32 x 18 = 16,128 units², less the bridge deck, 14 units wide over
+// 18 units of water in each of its 2 cells (504): 94,024 units² of water,
+// 9.4 % of the plate. From the first view the water lies on the far side and
+// the plate's near sides add a little: less than half as much again.
+test('the ground and the tiles do not fight', async () => {
+  assert.equal(await ui.hand(join(sourceDir, 'samples/circuit.trk')), 'ready');
+  await ui.click('view-top');
+  const above = water(await ui.view3d());
+  assert.ok(Math.abs(above - 0.094) < 0.015, `from above, ${(above * 100).toFixed(2)} % water`);
+  await ui.click('view-first');
+  const first = water(await ui.view3d());
+  assert.ok(first < 0.094 * 1.5, `in the first view, ${(first * 100).toFixed(2)} % water`);
+});
+
 test('several tracks at once make a list to switch between', async () => {
   const names = ['start-90.trk', 'start-270.trk'];
   assert.equal(await ui.hand(names.map((n) => join(sourceDir, 'samples', n))), 'ready');
@@ -94,6 +135,24 @@ test('several tracks at once make a list to switch between', async () => {
   assert.equal(await ui.chooseTrack(list.length - 1), 'ready');
   assert.equal(await ui.text('messages'), expected('start-270.trk'));
   assert.deepEqual((await ui.tracks()).slice(-2), [['start-90.trk', false], ['start-270.trk', true]]);
+});
+
+test('tracks dropped on the page', async () => {
+  // A drop as the browser delivers it: a dragover, then a drop whose
+  // DataTransfer holds the files.
+  const name = 'start-0.trk';
+  const bytes = readFileSync(join(sourceDir, 'samples', name));
+  const state = await run(ui.page, () => ui.page.evaluate((fileName, content) => {
+    const files = new DataTransfer();
+    files.items.add(new File([new Uint8Array(content)], fileName));
+    for (const type of ['dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true,
+                                                        cancelable: true }));
+    }
+  }, name, [...bytes]));
+  assert.equal(state, 'ready');
+  assert.deepEqual((await ui.tracks()).at(-1), [name, true]);
+  assert.equal(await ui.text('messages'), decode(native.track(name, bytes).convert.stdout));
 });
 
 test('the samples are built in', async () => {
