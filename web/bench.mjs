@@ -41,7 +41,8 @@ try {
     const input = await tab.$('#track-file');
     const state = await run(tab, () => input.uploadFile(track));
     if (state !== 'ready' || tab.errors.length > 0 || tab.requests.length > 0) {
-      throw new Error(`run ${i + 1}: state ${state}, errors ${tab.errors}, requests ${tab.requests}`);
+      throw new Error(`run ${i + 1}: state ${state}, errors ${tab.errors}, ` +
+                      `requests ${JSON.stringify(tab.requests)}`);
     }
     const got = await tab.evaluate((names) => names.map((n) => performance.getEntriesByName(n)
       .at(-1)?.duration), Object.keys(measures));

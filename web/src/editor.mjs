@@ -54,7 +54,8 @@ export class Editor {
   #changed() {
     const edited = this.#area.value !== this.#shown;
     this.#apply.disabled = !edited;
-    this.#state.textContent = edited ? 'Edited: Apply makes the track from the text and converts it.'
-                                     : 'The track as text.';
+    this.#state.textContent = edited
+      ? 'Edited: Apply makes the track from the text and converts it.'
+      : 'The track as text.';
   }
 }

@@ -71,7 +71,10 @@ const dataFile = (which) => new DataFile(
 const zuxlist = dataFile('zuxlist');
 const mdls4zu = dataFile('mdls4zu');
 const editor = new Editor(
-  { area: $('track-text'), apply: $('apply-text'), state: $('text-state'), report: $('text-messages') },
+  {
+    area: $('track-text'), apply: $('apply-text'), state: $('text-state'),
+    report: $('text-messages'),
+  },
   (text) => enqueue(() => applyText(text)));
 
 // The current track through the converter and the programs that show it.

@@ -19,9 +19,9 @@
 // - While the page waits for its first track, WebGL is started and the
 //   shaders the scenes use are compiled.
 import {
-  AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry, DirectionalLight, Group,
-  InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial, Object3D,
-  PerspectiveCamera, Raycaster, Scene, SRGBColorSpace, TorusGeometry, Vector2, Vector3,
+  AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry,
+  DirectionalLight, Group, InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial,
+  Object3D, PerspectiveCamera, Raycaster, Scene, SRGBColorSpace, TorusGeometry, Vector2, Vector3,
   WebGLRenderer,
 } from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';

@@ -41,7 +41,9 @@ test('the circuit in Firefox', async () => {
   assert.equal(await text('messages'), decode(expected.convert.stdout));
   assert.equal(await text('text-messages'), decode(expected.text.stdout));
 
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.evaluate(() => new Promise((r) => {
+    requestAnimationFrame(() => requestAnimationFrame(r));
+  }));
   const canvas = await page.$('#scene-3d canvas');
   const image = PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
   assert.ok(colours(image).distinct >= 10 && colours(image).commonest < 0.9, 'a scene');

@@ -41,8 +41,9 @@ export class Native {
     const dir = join(this.#work, `native-${++this.#runs}`);
     rmSync(dir, { recursive: true, force: true });
     mkdirSync(join(dir, 'src'), { recursive: true });
-    writeFileSync(join(dir, 'src/zuxlist'), zuxlist ?? readFileSync(join(this.#source, 'src/zuxlist')));
-    writeFileSync(join(dir, 'src/mdls4zu'), mdls4zu ?? readFileSync(join(this.#source, 'src/mdls4zu')));
+    for (const [file, given] of [['src/zuxlist', zuxlist], ['src/mdls4zu', mdls4zu]]) {
+      writeFileSync(join(dir, file), given ?? readFileSync(join(this.#source, file)));
+    }
     for (const [name, bytes] of Object.entries(files)) {
       writeFileSync(join(dir, name), bytes);
     }

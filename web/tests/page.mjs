@@ -154,7 +154,8 @@ export function colours(image) {
     const c = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
     counts.set(c, (counts.get(c) ?? 0) + 1);
   }
-  return { distinct: counts.size, commonest: Math.max(...counts.values()) / (image.data.length / 4) };
+  const pixels = image.data.length / 4;
+  return { distinct: counts.size, commonest: Math.max(...counts.values()) / pixels };
 }
 
 // The box { left, top, right, bottom } of the pixels that differ between two

@@ -22,7 +22,9 @@ try {
   const input = await tab.$('#track-file');
   assert.equal(await run(tab, () => input.uploadFile(join(samples, 'circuit.trk'))), 'ready');
   const shot = async (name) => {
-    await tab.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await tab.evaluate(() => new Promise((r) => {
+      requestAnimationFrame(() => requestAnimationFrame(r));
+    }));
     writeFileSync(join(out, name), await tab.screenshot({ type: 'png' }));
   };
   await tab.click('#view-start');

@@ -4,9 +4,11 @@
 // scene2svg print, the text's report what trk2txt prints; the 3-D view shows
 // a scene (many colours, none covering nearly all of it) with the red start
 // pin exactly when the converter saw a start element, also from above; and
-// every download is byte for byte the native programs' file. Then several
-// files at once give a list to switch between, files dropped on the page
-// join it, and the sample list gives the samples. No request leaves the page and no error reaches the console.
+// every download is byte for byte the native programs' file. The base plate
+// does not show through the ground. Then several files at once give a list
+// to switch between, files dropped on the page join it, and the sample list
+// gives the samples. No request leaves the page and no error reaches the
+// console.
 //
 //   node samples_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR
 import assert from 'node:assert/strict';
@@ -134,7 +136,8 @@ test('several tracks at once make a list to switch between', async () => {
   assert.equal(await ui.text('messages'), expected('start-90.trk'));
   assert.equal(await ui.chooseTrack(list.length - 1), 'ready');
   assert.equal(await ui.text('messages'), expected('start-270.trk'));
-  assert.deepEqual((await ui.tracks()).slice(-2), [['start-90.trk', false], ['start-270.trk', true]]);
+  assert.deepEqual((await ui.tracks()).slice(-2),
+                   [['start-90.trk', false], ['start-270.trk', true]]);
 });
 
 test('tracks dropped on the page', async () => {
@@ -159,7 +162,8 @@ test('the samples are built in', async () => {
   const options = await ui.page.$$eval('#sample option', (o) => o.map((e) => e.value));
   assert.deepEqual(options.filter((o) => o !== ''), samples);
   assert.equal(await ui.sample('circuit.trk'), 'ready');
-  const expected = native.track('circuit.trk', readFileSync(join(sourceDir, 'samples/circuit.trk')));
+  const bytes = readFileSync(join(sourceDir, 'samples/circuit.trk'));
+  const expected = native.track('circuit.trk', bytes);
   assert.equal(await ui.text('messages'), decode(expected.convert.stdout));
   const glb = await ui.download('glb');
   assert.ok(Buffer.from(glb.bytes).equals(expected.glb.file('circuit.glb')));
