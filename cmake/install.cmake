@@ -103,8 +103,8 @@ License: Expat
 Files: web/node_modules/three/*
 Copyright: 2010-2026 three.js authors
 License: Expat
-Comment: bundled into share/trk2scene/trk2scene.html, where it is installed;
- the same licence text as above, under the copyright of its authors.
+ ${licence}
+Comment: bundled into share/trk2scene/trk2scene.html, where it is installed.
 
 Files: web/node_modules/dompurify/*
 Copyright: Cure53 and other contributors
