@@ -6,6 +6,8 @@
 #   share/trk2scene/src/zuxlist       the default element list and model library,
 #   share/trk2scene/src/mdls4zu       laid out so that share/trk2scene can be the
 #                                     working directory of a run
+#   share/trk2scene/trk2scene.html    the web page, where it has been built
+#                                     (TRK2SCENE_WEB_PAGE)
 #   share/doc/trk2scene/              README and docs (each one over 4 KB compressed,
 #                                     <name>.md.gz), their pictures, sample tracks,
 #                                     copyright, changelog.gz
@@ -69,6 +71,17 @@ install(CODE "
 install(FILES "${PROJECT_SOURCE_DIR}/src/zuxlist" "${PROJECT_SOURCE_DIR}/src/mdls4zu"
         DESTINATION "${TRK2SCENE_DATADIR}/src")
 
+# The web page, which another build makes (`cmake --workflow --preset web`,
+# with Emscripten and npm, which this build does not need): installed next
+# to the data when it is there at install time, and left out otherwise.
+set(TRK2SCENE_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/trk2scene.html" CACHE FILEPATH
+    "The web page to install next to the data, where it has been built")
+install(FILES "${TRK2SCENE_WEB_PAGE}" DESTINATION "${TRK2SCENE_DATADIR}" OPTIONAL)
+if(NOT EXISTS "${TRK2SCENE_WEB_PAGE}")
+  message(STATUS "The web page ${TRK2SCENE_WEB_PAGE} is not built (yet): the install leaves it "
+                 "out unless it is there by then (cmake --workflow --preset web)")
+endif()
+
 # Documentation. The licence goes in as the copyright file, where Debian
 # expects it, and the changelog compressed.
 # The copyright file in Debian's machine-readable format, the licence text
@@ -86,6 +99,25 @@ Files: *
 Copyright: 2026 the trk2scene authors
 License: Expat
  ${licence}
+
+Files: web/node_modules/three/*
+Copyright: 2010-2026 three.js authors
+License: Expat
+ ${licence}
+Comment: bundled into share/trk2scene/trk2scene.html, where it is installed.
+
+Files: web/node_modules/dompurify/*
+Copyright: Cure53 and other contributors
+License: Apache-2.0 or MPL-2.0
+Comment: bundled into share/trk2scene/trk2scene.html, where it is installed.
+
+License: Apache-2.0
+ On Debian systems, the full text of the Apache License, Version 2.0, is in
+ /usr/share/common-licenses/Apache-2.0.
+
+License: MPL-2.0
+ On Debian systems, the full text of the Mozilla Public License, Version
+ 2.0, is in /usr/share/common-licenses/MPL-2.0.
 ")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in"
                "${PROJECT_BINARY_DIR}/packaging/changelog" @ONLY)

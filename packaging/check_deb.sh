@@ -4,7 +4,9 @@
 # warnings are printed, and so is any hardening tag, which fails too), unpacks
 # it into a scratch root with dpkg-deb -x, and converts every sample with the
 # unpacked trk2scene run from the unpacked usr/share/trk2scene: the scene
-# files and messages must be byte-identical to the build tree's.
+# files and messages must be byte-identical to the build tree's. Where the web
+# page was built before the package (build/web/trk2scene.html), the package
+# must carry it, unchanged, in usr/share/trk2scene.
 #
 #   packaging/check_deb.sh [build-dir]      (default: build/release)
 #
@@ -52,3 +54,7 @@ page=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/trk2scene.1.gz")
 grep -q 'trk2scene - convert' <<<"$page"
 grep -q '(cd /usr/share/trk2scene &&' <<<"$page"
 echo "every sample converts to the same bytes with the unpacked package"
+if [ -f build/web/trk2scene.html ]; then
+  cmp build/web/trk2scene.html "$root/usr/share/trk2scene/trk2scene.html"
+  echo "the package carries the web page"
+fi

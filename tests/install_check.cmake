@@ -6,6 +6,7 @@
 # source tree.
 #   -Dbuild=<build tree> -Dsource=<source tree> -Dwork=<scratch directory>
 #   -Dtrk2scene=<built trk2scene> -Dscene2svg=<built scene2svg>
+#   -Dweb_page=<the web page the build installs where it is built>
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 set(prefix "${work}/prefix")
@@ -62,6 +63,17 @@ foreach(pair "src/zuxlist=share/trk2scene/src/zuxlist" "src/mdls4zu=share/trk2sc
     message(FATAL_ERROR "${to} differs from ${from}")
   endif()
 endforeach()
+# The web page, where it has been built, next to the data, unchanged; else
+# not at all.
+if(EXISTS "${web_page}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${web_page}"
+                          "${prefix}/share/trk2scene/trk2scene.html" RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "share/trk2scene/trk2scene.html is not the built page ${web_page}")
+  endif()
+elseif(EXISTS "${prefix}/share/trk2scene/trk2scene.html")
+  message(FATAL_ERROR "share/trk2scene/trk2scene.html is installed, but no page was built")
+endif()
 # Nothing but programs in bin/: no test or developer tool is installed.
 file(GLOB programs RELATIVE "${prefix}/bin" "${prefix}/bin/*")
 foreach(program IN LISTS programs)

@@ -87,6 +87,8 @@ skip_reason() {
         echo "fuzzing: a clang build of its own and runs of minutes"
     elif [[ $c == *build/wasm/* ]]; then
         echo "needs the WebAssembly build (the wasm preset), whose own tests run these programs"
+    elif [[ $c == *build/web/* ]]; then
+        echo "needs the web page (the web preset), whose own tests open it in a browser"
     elif [[ $c == *bench/* ]]; then
         echo "a benchmark: half a minute and more, and timings that depend on the load"
     elif [[ $c == *xvfb-run* || $c == *f3d* || $c == *rsvg-convert* ]]; then

@@ -131,9 +131,7 @@ using scenefile::point2;
 using scenefile::scene_object;
 using scenefile::solid;
 
-// The scene format's own model numbers: the start element, which the
-// converter places the scene around.
-constexpr int start_model = 8;
+// The ring around a start element.
 constexpr double start_ring_radius = 24;
 
 // The outline that marks the leading object line, whatever its model.

@@ -17,6 +17,10 @@ namespace preview {
 // One cell of the track grid in scene units.
 constexpr double cell_size = 32.0;
 
+// The scene format's own start element, which the converter places the scene
+// around: the model number whose objects the drawing rings in red.
+constexpr int start_model = 8;
+
 // The SVG document for `objects` (the first one is the leading object line)
 // with the models of `library` (placeholders for the models it does not
 // define, or for all when it is not ours), with `title` in front of the

@@ -26,6 +26,9 @@
 // folders): messages and the glTF scene name quote it. It defaults to
 // "input.trk", "input.scene", "input.trk" and "input.txt".
 //
+// `defaults` holds the built-in element list and model library, `startModel`
+// the model number of the start element (the one scene2svg rings in red).
+//
 // Each call starts from a clean module and gives back all it allocated
 // (`bytesInUse()` is the same before and after); a call that ends with a
 // message leaves the module as usable as before. Calls run one after another
@@ -73,6 +76,8 @@ class Trk2scene {
       zuxlist: core.FS.readFile('/defaults/zuxlist'),
       mdls4zu: core.FS.readFile('/defaults/mdls4zu'),
     });
+    // The model number of the start element, the one scene2svg rings in red.
+    this.startModel = core._t2s_start_model();
   }
 
   convert(track, { zuxlist, mdls4zu, name = 'input.trk' } = {}) {

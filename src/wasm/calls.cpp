@@ -4,6 +4,7 @@
 #include "gltf/scene2gltf.h"
 #include "platform/failure.h"
 #include "preview/preview.h"
+#include "preview/svg_drawing.h"
 #include "tracktext/programs.h"
 
 #include <malloc.h>
@@ -53,5 +54,9 @@ void t2s_release() {
 
 std::size_t t2s_bytes_in_use() {
     return static_cast<std::size_t>(mallinfo().uordblks);
+}
+
+int t2s_start_model() {
+    return preview::start_model;
 }
 }

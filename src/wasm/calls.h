@@ -36,4 +36,8 @@ void t2s_release();
 
 // The allocator's count of bytes in use (mallinfo's uordblks).
 std::size_t t2s_bytes_in_use();
+
+// The model number of the start element, which scene2svg rings in red
+// (preview::start_model).
+int t2s_start_model();
 }

@@ -6,6 +6,7 @@
 //   give for the same files: exit status, messages and output, byte for byte.
 // - The defaults built into the module are the repository's src/zuxlist and
 //   src/mdls4zu; a list or library of the caller's, or none, is used instead.
+//   The start element's model number is the scene format's, 8.
 // - 10,000 calls in a row on one module, of random tracks with random element
 //   lists and libraries, random bytes as scenes and as track texts: each gives
 //   a result (status 0 and its output) or a message (status 1, no output),
@@ -69,6 +70,8 @@ const ourList = fs.readFileSync(path.join(sourceDir, 'src/zuxlist'));
 const ourLibrary = fs.readFileSync(path.join(sourceDir, 'src/mdls4zu'));
 assert.ok(Buffer.from(t2s.defaults.zuxlist).equals(ourList), 'the built-in src/zuxlist');
 assert.ok(Buffer.from(t2s.defaults.mdls4zu).equals(ourLibrary), 'the built-in src/mdls4zu');
+// The start element is model 8 (docs/preview.md: the scene format's own start).
+assert.equal(t2s.startModel, 8);
 
 // ---- Every sample as the native programs make it --------------------------------------
 

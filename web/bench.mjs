@@ -1,0 +1,72 @@
+// How fast the page shows a track, in one run: the full-grid sample handed
+// to trk2scene.html through #track-file, RUNS times (10 unless given), each
+// time in a fresh tab of the tests' browser (headless Chromium, WebGL in
+// software by SwiftShader; web/tests/browser.mjs), after the page has loaded
+// its module. Prints the median, lowest and highest of the page's own
+// measures (docs/web.md), and the page's size.
+//
+//   node web/bench.mjs [PAGE [TRACK [RUNS]]]
+//
+// PAGE defaults to build/web/trk2scene.html (cmake --workflow --preset web),
+// TRACK to samples/full-grid.trk.
+import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { run, startBrowser } from './tests/browser.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const page = resolve(process.argv[2] ?? join(root, 'build/web/trk2scene.html'));
+const track = resolve(process.argv[3] ?? join(root, 'samples/full-grid.trk'));
+const runs = Number(process.argv[4] ?? 10);
+
+// The page's measures, in the order they happen.
+const measures = {
+  'trk2scene:load': 'page opened to module loaded and WebGL started',
+  'trk2scene:programs': 'trk2scene and scene2gltf in the module',
+  'trk2scene:gltf': 'three.js glTF loader',
+  'trk2scene:prepare': 'instancing, lights, pins, camera',
+  'trk2scene:draw': 'first frame drawn and shown',
+  'trk2scene:first-frame': 'track handed to the page to its first 3-D frame',
+  'trk2scene:ready': 'track handed to the page to "ready" (top view, text, downloads)',
+};
+
+const browser = await startBrowser();
+const samples = Object.fromEntries(Object.keys(measures).map((m) => [m, []]));
+try {
+  for (let i = 0; i < runs; i++) {
+    const tab = await browser.openPage(page, { width: 1280, height: 800 });
+    await tab.waitForFunction(() => performance.getEntriesByName('trk2scene:load').length > 0);
+    const input = await tab.$('#track-file');
+    const state = await run(tab, () => input.uploadFile(track));
+    if (state !== 'ready' || tab.errors.length > 0 || tab.requests.length > 0) {
+      throw new Error(`run ${i + 1}: state ${state}, errors ${tab.errors}, ` +
+                      `requests ${JSON.stringify(tab.requests)}`);
+    }
+    const got = await tab.evaluate((names) => names.map((n) => performance.getEntriesByName(n)
+      .at(-1)?.duration), Object.keys(measures));
+    Object.keys(measures).forEach((m, j) => samples[m].push(got[j]));
+    await tab.close();
+  }
+} finally {
+  await browser.close();
+}
+
+const median = (values) => {
+  const s = [...values].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+console.log(`${track.split('/').at(-1)} in ${page}, ${runs} runs in fresh tabs ` +
+            `(load average ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
+console.log(`${'measure'.padEnd(22)} ${'median'.padStart(8)} ${'lowest'.padStart(8)} ` +
+            `${'highest'.padStart(8)}  what`);
+for (const [name, what] of Object.entries(measures)) {
+  const values = samples[name];
+  const ms = (v) => `${v.toFixed(0)} ms`.padStart(8);
+  console.log(`${name.replace('trk2scene:', '').padEnd(22)} ${ms(median(values))} ` +
+              `${ms(Math.min(...values))} ${ms(Math.max(...values))}  ${what}`);
+}
+const bytes = readFileSync(page);
+console.log(`page size: ${bytes.length} bytes (${(bytes.length / 2 ** 20).toFixed(2)} MiB), ` +
+            `${gzipSync(bytes, { level: 9 }).length} bytes gzipped`);

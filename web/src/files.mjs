@@ -1,0 +1,174 @@
+// Reading files: the tracks given by the file button, by dropping them on
+// the page or by choosing a sample, kept in a list to switch between; and
+// the element list and model library of the user's own, in place of the
+// built-in ones.
+//
+// The moment a track is handed to the page (a file given, a sample chosen, a
+// track of the list chosen) is the performance mark "trk2scene:track-given".
+//
+// Every file is read whole, as bytes, up to `largestFile`; a larger one is
+// refused with a message that names the limit (the converter reads 1801 bytes
+// of a track, but the text and the track the page gives back keep every
+// byte).
+import samples from 'trk2scene-samples';
+
+export const largestFile = 16 * 1024 * 1024;
+
+export class FileTooLarge extends Error {
+  constructor(name, size) {
+    super(`'${name}' is ${size} bytes; this page reads files of at most ${largestFile} bytes`);
+  }
+}
+
+async function readBytes(file) {
+  if (file.size > largestFile) {
+    throw new FileTooLarge(file.name, file.size);
+  }
+  return new Uint8Array(await file.arrayBuffer());
+}
+
+function sampleBytes(name) {
+  return Uint8Array.from(atob(samples[name]), (c) => c.charCodeAt(0));
+}
+
+// The tracks the page holds: { name, bytes, edited } each, one of them
+// current. `onSelect(track)` is called when another one becomes current;
+// `onError(message)` when a file cannot be read.
+export class TrackList {
+  #list;
+  #tracks = [];
+  #current;
+  #onSelect;
+  #onError;
+
+  constructor({ input, list, sample, dropZone }, { onSelect, onError }) {
+    this.#list = list;
+    this.#onSelect = onSelect;
+    this.#onError = onError;
+    input.addEventListener('change', () => {
+      this.#add([...input.files]);
+      input.value = '';
+    });
+    for (const name of Object.keys(samples)) {
+      sample.add(new Option(name, name));
+    }
+    sample.addEventListener('change', () => {
+      if (sample.value !== '') {
+        performance.mark('trk2scene:track-given');
+        this.#addTracks([{ name: sample.value, bytes: sampleBytes(sample.value) }]);
+        sample.value = '';
+      }
+    });
+    dropZone.addEventListener('dragover', (e) => {
+      if (e.dataTransfer?.types.includes('Files')) {
+        e.preventDefault();
+        e.dataTransfer.dropEffect = 'copy';
+        dropZone.classList.add('dropping');
+      }
+    });
+    dropZone.addEventListener('dragleave', (e) => {
+      if (e.relatedTarget === null) {
+        dropZone.classList.remove('dropping');
+      }
+    });
+    dropZone.addEventListener('drop', (e) => {
+      dropZone.classList.remove('dropping');
+      if (e.dataTransfer?.files.length) {
+        e.preventDefault();
+        this.#add([...e.dataTransfer.files]);
+      }
+    });
+  }
+
+  get current() {
+    return this.#current;
+  }
+
+  // The current track's bytes after an applied edit.
+  replaceCurrent(bytes) {
+    this.#current.bytes = bytes;
+    this.#current.edited = true;
+    this.#render();
+  }
+
+  // Reads `files` (in the order given) and makes the first of them current.
+  async #add(files) {
+    performance.mark('trk2scene:track-given');
+    const read = [];
+    for (const file of files) {
+      try {
+        read.push({ name: file.name, bytes: await readBytes(file) });
+      } catch (error) {
+        this.#onError(error instanceof FileTooLarge ? error.message
+                                                    : `'${file.name}' could not be read`);
+      }
+    }
+    this.#addTracks(read);
+  }
+
+  #addTracks(tracks) {
+    if (tracks.length === 0) {
+      return;
+    }
+    const added = tracks.map((t) => ({ ...t, edited: false }));
+    this.#tracks.push(...added);
+    this.#select(added[0]);
+  }
+
+  #select(track) {
+    this.#current = track;
+    this.#render();
+    this.#onSelect(track);
+  }
+
+  #render() {
+    this.#list.replaceChildren(...this.#tracks.map((track) => {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = track.edited ? `${track.name} (edited)` : track.name;
+      button.title = `${track.name}, ${track.bytes.length} bytes`;
+      button.setAttribute('aria-current', String(track === this.#current));
+      button.addEventListener('click', () => {
+        if (track !== this.#current) {
+          performance.mark('trk2scene:track-given');
+          this.#select(track);
+        }
+      });
+      item.append(button);
+      return item;
+    }));
+  }
+}
+
+// An element list or model library of the user's own: `bytes` is undefined
+// while the built-in one is in use. `onChange()` is called after a change.
+export class DataFile {
+  bytes;
+
+  constructor({ input, name, reset }, { onChange, onError }) {
+    const builtIn = name.textContent;
+    input.addEventListener('change', async () => {
+      const file = input.files[0];
+      input.value = '';
+      if (!file) {
+        return;
+      }
+      try {
+        this.bytes = await readBytes(file);
+      } catch (error) {
+        onError(error instanceof FileTooLarge ? error.message : `'${file.name}' could not be read`);
+        return;
+      }
+      name.textContent = file.name;
+      reset.disabled = false;
+      onChange();
+    });
+    reset.addEventListener('click', () => {
+      this.bytes = undefined;
+      name.textContent = builtIn;
+      reset.disabled = true;
+      onChange();
+    });
+  }
+}

@@ -1,0 +1,47 @@
+// The view from above: the SVG of scene2svg, put into the page as SVG
+// elements. It is read by the browser's XML parser (a document of its own,
+// in which nothing runs) and cleaned by DOMPurify to the elements and
+// attributes of plain SVG pictures (no script, no event handler, no link,
+// nothing that loads anything) before it joins the page. Every text of it,
+// the model names in the legend among them, stays text: the XML parser has
+// already turned the SVG's escapes into characters, and nothing of it is
+// ever parsed again as markup. A click shows the picture at full size or
+// fitted to the panel.
+import DOMPurify from 'dompurify';
+
+const svgNamespace = 'http://www.w3.org/2000/svg';
+
+export class TopView {
+  #container;
+
+  constructor(container) {
+    this.#container = container;
+    container.addEventListener('click', (e) => {
+      if (e.target.closest('svg')) {
+        container.classList.toggle('full');
+      }
+    });
+  }
+
+  // Shows the SVG bytes `svg`; false when they are not an SVG document.
+  show(svg) {
+    const text = new TextDecoder().decode(svg);
+    const parsed = new DOMParser().parseFromString(text, 'image/svg+xml');
+    const root = parsed.documentElement;
+    if (root.namespaceURI !== svgNamespace || root.localName !== 'svg' ||
+        parsed.getElementsByTagName('parsererror').length > 0) {
+      this.clear('The top view could not be read.');
+      return false;
+    }
+    DOMPurify.sanitize(root, { IN_PLACE: true, USE_PROFILES: { svg: true } });
+    this.#container.replaceChildren(document.importNode(root, true));
+    return true;
+  }
+
+  clear(why = '') {
+    const note = document.createElement('p');
+    note.className = 'empty';
+    note.textContent = why;
+    this.#container.replaceChildren(...(why ? [note] : []));
+  }
+}

@@ -1,0 +1,558 @@
+// The 3-D view: the .glb of scene2gltf, read by three.js's glTF loader and
+// drawn with WebGL, with orbit, pan and zoom (three.js's OrbitControls), three
+// ready-made views (the first one, from above, the start), a red pin over
+// every start element, and a click on an object naming it by its node name.
+//
+// How it is drawn:
+// - The glTF file gives one node per object line, all of a model sharing its
+//   mesh. The loader is asked to leave the mesh shared (it would clone it for
+//   every node), and every mesh part (geometry and material) is drawn once
+//   for all the nodes that use it, as one instanced mesh: a few dozen draw
+//   calls for a full grid instead of thousands. The loader's nodes are kept
+//   for their names and places.
+// - Drawing happens only when something changed (a new scene, the camera, the
+//   size), not in a loop. The near and far planes follow the camera, so that
+//   the depth buffer keeps its precision where the scene is; the leading
+//   object (the first node, a converted scene's base plate, level with the
+//   ground tiles) is drawn a little deeper, so that whatever lies level with
+//   it wins everywhere and from every side.
+// - While the page waits for its first track, WebGL is started and the
+//   shaders the scenes use are compiled.
+import {
+  AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry,
+  DirectionalLight, Group, InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial,
+  Object3D, PerspectiveCamera, Raycaster, Scene, SRGBColorSpace, TorusGeometry, Vector2, Vector3,
+  WebGLRenderer,
+} from 'three';
+import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+
+// The colour of the start pins and rings: the red of the top view's start
+// ring.
+export const startColour = 0xe61e28;
+// three.js lights a surface physically: a light of intensity 1 gives a white
+// surface facing it 1/pi. The scene's lighting header counts in the older
+// way, where that light gives the surface's full colour.
+const legacyLight = Math.PI;
+const fieldOfView = 40;
+// The first view looks at the scene's centre from the south-east and above.
+const firstDirection = new Vector3(0.55, 0.8, 0.75).normalize();
+// The start view: that direction, from this far (about five cells).
+const startDistance = 180;
+
+function sRGB([r, g, b]) {
+  return new Color().setRGB(r / 255, g / 255, b / 255, SRGBColorSpace);
+}
+
+// The model number that leads a node's name ("10 straight, line 214").
+function modelOf(name) {
+  const match = /^(\d+) /.exec(name ?? '');
+  return match ? Number(match[1]) : undefined;
+}
+
+function dispose(root) {
+  root.traverse((o) => {
+    o.geometry?.dispose();
+    for (const m of [o.material].flat()) {
+      m?.dispose();
+    }
+    o.dispose?.();
+  });
+}
+
+// The faces of `geometry` split into those that face up (the ground, the
+// tops of tiles and roads) and the others (sides, undersides), as geometries
+// of their own on the same vertices; undefined for a side without faces.
+function splitUp(geometry) {
+  const index = geometry.index;
+  const normal = geometry.getAttribute('normal');
+  if (!index || !normal) {
+    return [undefined, geometry];
+  }
+  const up = [];
+  const other = [];
+  for (let i = 0; i < index.count; i += 3) {
+    const faces = normal.getY(index.getX(i)) > 0.5 ? up : other;
+    faces.push(index.getX(i), index.getX(i + 1), index.getX(i + 2));
+  }
+  return [up, other].map((faces) => {
+    if (faces.length === 0) {
+      return undefined;
+    }
+    const part = new BufferGeometry();
+    part.setAttribute('position', geometry.getAttribute('position'));
+    part.setAttribute('normal', normal);
+    part.setIndex(faces);
+    return part;
+  });
+}
+
+// `material` drawn a little deeper (its polygon offset grown by `factor` and
+// `units`). The faces that do not face up are drawn so, so that where a side
+// meets the top of its neighbour at their common edge the top is seen, and
+// the edges of the ground tiles show no seams. The leading object is pushed
+// back by a fixed depth (1024 steps of a 24-bit depth buffer, whatever the
+// angle; about 0.1 scene units at the first view's distance): the tiles
+// lie 0.018 units above it, closer than the depth of its large faces is
+// worked out across the screen, and must win everywhere; what lies further
+// under it (the shore's sand, under the water) stays hidden.
+function deeper(material, factor, units) {
+  const other = material.clone();
+  other.polygonOffset = true;
+  other.polygonOffsetFactor = material.polygonOffsetFactor + factor;
+  other.polygonOffsetUnits = material.polygonOffsetUnits + units;
+  return other;
+}
+
+// A plugin of three.js's glTF loader (its createNodeMesh hook, as its own
+// instancing extension uses it): a node that refers to a mesh gets the
+// loader's one copy of that mesh as userData.mesh instead of a clone of its
+// own, which would cost a full grid thousands of objects. Such a node is an
+// empty Object3D with its name and place.
+class SharedMeshes {
+  name = 'trk2scene_shared_meshes';
+
+  constructor(parser) {
+    this.parser = parser;
+  }
+
+  createNodeMesh(nodeIndex) {
+    const mesh = this.parser.json.nodes[nodeIndex].mesh;
+    if (mesh === undefined) {
+      return null;
+    }
+    return this.parser.getDependency('mesh', mesh).then((shared) => {
+      const node = new Object3D();
+      node.userData.mesh = shared;
+      return node;
+    });
+  }
+}
+
+// The meshes of a shared mesh (itself, or the meshes of its group): each
+// geometry and material with its matrix in the shared mesh.
+const meshesOfShared = new WeakMap();
+function meshesOf(shared) {
+  if (!meshesOfShared.has(shared)) {
+    const meshes = [];
+    shared.updateMatrixWorld(true);
+    shared.traverse((o) => {
+      if (o.isMesh) {
+        meshes.push({ geometry: o.geometry, material: o.material, matrix: o.matrixWorld });
+      }
+    });
+    meshesOfShared.set(shared, meshes);
+  }
+  return meshesOfShared.get(shared);
+}
+
+// The mesh parts of a node (with its world matrix up to date): each
+// geometry and material of its shared mesh with the matrix that places it in
+// the scene.
+function partsOf(node) {
+  const shared = node.userData.mesh;
+  return shared === undefined ? [] : meshesOf(shared).map((m) => ({
+    geometry: m.geometry, material: m.material,
+    matrix: new Matrix4().multiplyMatrices(node.matrixWorld, m.matrix),
+  }));
+}
+
+// The box around a node's mesh parts in the scene.
+function boxOf(node) {
+  const box = new Box3();
+  for (const part of partsOf(node)) {
+    if (part.geometry.boundingBox === null) {
+      part.geometry.computeBoundingBox();
+    }
+    box.union(part.geometry.boundingBox.clone().applyMatrix4(part.matrix));
+  }
+  return box;
+}
+
+// The mesh parts of `nodes` as instanced meshes, two per geometry and
+// material (the faces facing up, the others); each knows the node of every
+// instance (userData.nodes). The parts of `leading` are drawn deeper.
+function instanced(nodes, leading) {
+  const groups = new Map();
+  const pushedBack = new Map();
+  for (const node of nodes) {
+    for (const part of partsOf(node)) {
+      let material = part.material;
+      if (node === leading) {
+        if (!pushedBack.has(material)) {
+          pushedBack.set(material, deeper(material, 0, 1024));
+        }
+        material = pushedBack.get(material);
+      }
+      const key = `${part.geometry.uuid} ${material.uuid}`;
+      let group = groups.get(key);
+      if (!group) {
+        group = { geometry: part.geometry, material, matrices: [], nodes: [] };
+        groups.set(key, group);
+      }
+      group.matrices.push(part.matrix);
+      group.nodes.push(node);
+    }
+  }
+  const meshes = [];
+  for (const group of groups.values()) {
+    const [up, other] = splitUp(group.geometry);
+    for (const [geometry, material] of [[up, group.material],
+                                        [other, deeper(group.material, 1, 1)]]) {
+      if (geometry === undefined) {
+        continue;
+      }
+      const mesh = new InstancedMesh(geometry, material, group.nodes.length);
+      group.matrices.forEach((m, i) => mesh.setMatrixAt(i, m));
+      mesh.userData.nodes = group.nodes;
+      mesh.computeBoundingBox();
+      mesh.computeBoundingSphere();
+      meshes.push(mesh);
+    }
+  }
+  return meshes;
+}
+
+export class View3d {
+  #container;
+  #onPick;
+  #renderer;
+  #camera;
+  #controls;
+  #scene = new Scene();
+  #content;          // what is drawn: instanced meshes, lights, pins
+  #model;            // the loader's scene: the nodes, by name and place
+  #headlight;
+  #centre = new Vector3();
+  #radius = 1;
+  #size = new Vector3();
+  #starts = [];      // the start elements' nodes
+  #picked;           // the box around the picked node
+  #frame = 0;        // a pending animation frame
+  #down;
+  #noWebGL = false;  // WebGL could not be started
+
+  constructor(container, { onPick }) {
+    this.#container = container;
+    this.#onPick = onPick;
+  }
+
+  // Starts WebGL, unless done; false where the browser cannot, and the view
+  // says so.
+  start() {
+    if (this.#renderer || this.#noWebGL) {
+      return !this.#noWebGL;
+    }
+    let renderer;
+    try {
+      renderer = new WebGLRenderer({ antialias: true });
+    } catch {
+      this.#noWebGL = true;
+      this.#note('This browser cannot show the scene in 3-D: WebGL is not available.');
+      return false;
+    }
+    this.#renderer = renderer;
+    renderer.setPixelRatio(window.devicePixelRatio);
+    this.#camera = new PerspectiveCamera(fieldOfView, 1, 0.1, 1000);
+    this.#headlight = new DirectionalLight(0xffffff, 0);
+    this.#camera.add(this.#headlight);
+    this.#scene.add(this.#camera);
+    // The camera stays above the ground: it turns down to just above the
+    // horizon, and moving the view keeps its height (the scene is a map).
+    this.#controls = new OrbitControls(this.#camera, renderer.domElement);
+    this.#controls.maxPolarAngle = 0.47 * Math.PI;
+    this.#controls.screenSpacePanning = false;
+    this.#controls.addEventListener('change', () => this.#requestFrame());
+    const canvas = renderer.domElement;
+    canvas.addEventListener('pointerdown', (e) => {
+      this.#down = { x: e.clientX, y: e.clientY, button: e.button };
+    });
+    canvas.addEventListener('pointerup', (e) => this.#click(e));
+    canvas.hidden = true;
+    this.#container.append(canvas);
+    new ResizeObserver(() => this.#resize()).observe(this.#container);
+    this.#compileShaders();
+    return true;
+  }
+
+  // Compiles the shaders of what a scene shows (instanced lit meshes under a
+  // directional light, a headlight and an ambient light; the pins; the box
+  // around a picked object) on a scene of its own.
+  #compileShaders() {
+    const scene = new Scene();
+    const box = new BoxGeometry();
+    scene.add(new InstancedMesh(box, new MeshStandardMaterial(), 1));
+    scene.add(new Mesh(box, new MeshBasicMaterial()));
+    scene.add(new Box3Helper(new Box3(new Vector3(), new Vector3(1, 1, 1))));
+    scene.add(new DirectionalLight(), new AmbientLight(), this.#camera);
+    this.#renderer.compile(scene, this.#camera);
+    this.#scene.add(this.#camera);
+    dispose(scene);
+  }
+
+  // Shows the .glb `glb`; the start elements are the nodes of model
+  // `startModel`. Resolves once the first frame of it is drawn. `keepView`
+  // leaves the camera where it is (for a changed version of the same track).
+  async show(glb, { startModel, keepView = false }) {
+    if (!this.start()) {
+      return;
+    }
+    const buffer = glb.buffer.slice(glb.byteOffset, glb.byteOffset + glb.byteLength);
+    performance.mark('trk2scene:gltf');
+    const loader = new GLTFLoader().register((parser) => new SharedMeshes(parser));
+    const gltf = await loader.parseAsync(buffer, '');
+    performance.measure('trk2scene:gltf', 'trk2scene:gltf');
+
+    performance.mark('trk2scene:prepare');
+    this.clear();
+    const model = gltf.scene;
+    model.updateMatrixWorld(true);
+    // The first node, the leading object line: a converted scene's base
+    // plate, whose top lies level with the ground tiles (0.018 units under
+    // them).
+    const leading = model.children.find((n) => gltf.parser.associations.get(n)?.nodes === 0);
+    const content = new Group();
+    content.add(...instanced(model.children, leading));
+    this.#light(model, content);
+    this.#model = model;
+    this.#content = content;
+    this.#scene.add(content);
+
+    const box = new Box3().setFromObject(content);
+    box.getCenter(this.#centre);
+    box.getSize(this.#size);
+    this.#radius = Math.max(this.#size.length() / 2, 1);
+    this.#starts = model.children.filter((node) => modelOf(node.userData.name) === startModel);
+    for (const node of this.#starts) {
+      content.add(...this.#pin(node));
+    }
+    this.#container.querySelector('.empty').hidden = true;
+    this.#renderer.domElement.hidden = false;
+    this.#resize();
+    if (!keepView) {
+      this.firstView();
+    }
+    performance.measure('trk2scene:prepare', 'trk2scene:prepare');
+    performance.mark('trk2scene:draw');
+    this.#draw();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    performance.measure('trk2scene:draw', 'trk2scene:draw');
+  }
+
+  // Takes the shown scene away; `why`, when given, says why in its place.
+  clear(why) {
+    if (why !== undefined) {
+      this.#note(why);
+    }
+    this.#pick(undefined);
+    if (this.#content) {
+      this.#scene.remove(this.#content);
+      dispose(this.#content);
+      for (const shared of new Set(this.#model.children.map((n) => n.userData.mesh))) {
+        if (shared) {
+          dispose(shared);
+        }
+      }
+      this.#content = undefined;
+      this.#model = undefined;
+      this.#starts = [];
+    }
+    this.#requestFrame();
+  }
+
+  // Shows `text` in place of the picture.
+  #note(text) {
+    const note = this.#container.querySelector('.empty');
+    note.textContent = text;
+    note.hidden = false;
+    if (this.#renderer) {
+      this.#renderer.domElement.hidden = true;
+    }
+  }
+
+  get hasScene() {
+    return this.#content !== undefined;
+  }
+
+  get hasStart() {
+    return this.#starts.length > 0;
+  }
+
+  // The whole scene from the south-east and above.
+  firstView() {
+    this.#look(this.#centre, firstDirection);
+  }
+
+  // Straight from above, north up, the whole scene in sight.
+  topView() {
+    // A hair south of straight above, so that north is up the screen.
+    this.#look(this.#centre, new Vector3(0, 1, 1e-4).normalize());
+  }
+
+  // Close to the (last) start element, the one the converter turned the
+  // scene by.
+  startView() {
+    const node = this.#starts.at(-1);
+    if (node) {
+      const centre = boxOf(node).getCenter(new Vector3());
+      this.#look(centre, firstDirection, startDistance);
+      this.#pick(node);
+    }
+  }
+
+  // Looks at `target` from `direction`, from `distance` or else from as
+  // close as the whole scene stays in sight.
+  #look(target, direction, distance = this.#fit(target, direction)) {
+    this.#controls.target.copy(target);
+    this.#camera.position.copy(target).addScaledVector(direction, distance);
+    this.#controls.update();
+    this.#requestFrame();
+  }
+
+  // The distance from `target` along `direction` from which every corner of
+  // the scene's box is in sight, with a small margin.
+  #fit(target, direction) {
+    const camera = this.#camera.clone();
+    const min = this.#centre.clone().sub(this.#size.clone().multiplyScalar(0.5));
+    const corners = [0, 1, 2, 3, 4, 5, 6, 7].map((i) => new Vector3(
+      min.x + (i & 1 ? this.#size.x : 0), min.y + (i & 2 ? this.#size.y : 0),
+      min.z + (i & 4 ? this.#size.z : 0)));
+    const inSight = (distance) => {
+      camera.position.copy(target).addScaledVector(direction, distance);
+      camera.lookAt(target);
+      camera.near = distance / 100;
+      camera.far = distance + 4 * this.#radius;
+      camera.updateMatrixWorld();
+      camera.updateProjectionMatrix();
+      return corners.every((c) => {
+        const p = c.clone().project(camera);
+        return Math.abs(p.x) <= 0.92 && Math.abs(p.y) <= 0.92 && Math.abs(p.z) < 1;
+      });
+    };
+    let near = 0;
+    let far = 4 * this.#radius / Math.sin((fieldOfView / 2) * (Math.PI / 180));
+    for (let i = 0; i < 40; i++) {
+      const middle = (near + far) / 2;
+      if (inSight(middle)) {
+        far = middle;
+      } else {
+        near = middle;
+      }
+    }
+    return far;
+  }
+
+  // The scene's lighting header (the glTF scene's extras): its directional
+  // light as the loader made it, its ambient light and its headlight, which
+  // shines from the camera, and its background colour.
+  #light(model, content) {
+    const header = model.userData ?? {};
+    const lights = [];
+    model.traverse((o) => {
+      if (o.isDirectionalLight) {
+        lights.push(o);
+      }
+    });
+    for (const light of lights) {
+      light.intensity *= legacyLight;
+      // Where the loader put it, with its target beside it.
+      const from = light.getWorldPosition(new Vector3());
+      const to = light.target.getWorldPosition(new Vector3());
+      light.position.copy(from);
+      light.target.position.copy(to);
+      content.add(light, light.target);
+    }
+    const ambient = typeof header.ambient === 'number' ? header.ambient : 1;
+    content.add(new AmbientLight(0xffffff, ambient * legacyLight));
+    this.#headlight.intensity =
+      (typeof header.headlight === 'number' ? header.headlight : 0) * legacyLight;
+    this.#scene.background = Array.isArray(header.background) ? sRGB(header.background)
+                                                               : new Color(0xffffff);
+  }
+
+  // A red pin over a start element, pointing down at it, and a red ring
+  // around it.
+  #pin(node) {
+    const box = boxOf(node);
+    const centre = box.getCenter(new Vector3());
+    const material = new MeshBasicMaterial({ color: startColour });
+    const pin = new Mesh(new ConeGeometry(10, 36, 24), material);
+    pin.rotation.x = Math.PI;
+    pin.position.set(centre.x, box.max.y + 30, centre.z);
+    const ring = new Mesh(new TorusGeometry(22, 2, 8, 48), material);
+    ring.rotation.x = Math.PI / 2;
+    ring.position.set(centre.x, box.max.y + 1, centre.z);
+    for (const mark of [pin, ring]) {
+      mark.userData.pins = node;
+    }
+    return [pin, ring];
+  }
+
+  // A click (a press and release without a drag) names what it hits.
+  #click(e) {
+    const down = this.#down;
+    this.#down = undefined;
+    if (!down || down.button !== 0 || Math.hypot(e.clientX - down.x, e.clientY - down.y) > 4 ||
+        !this.#content) {
+      return;
+    }
+    const rect = this.#renderer.domElement.getBoundingClientRect();
+    const at = new Vector2(((e.clientX - rect.left) / rect.width) * 2 - 1,
+                           -((e.clientY - rect.top) / rect.height) * 2 + 1);
+    const ray = new Raycaster();
+    ray.setFromCamera(at, this.#camera);
+    const hit = ray.intersectObject(this.#content, true)[0];
+    this.#pick(hit?.object.userData.pins ?? hit?.object.userData.nodes?.[hit.instanceId]);
+  }
+
+  #pick(node) {
+    if (this.#picked) {
+      this.#scene.remove(this.#picked);
+      this.#picked.dispose();
+      this.#picked = undefined;
+    }
+    if (node) {
+      this.#picked = new Box3Helper(boxOf(node), 0xffd400);
+      this.#scene.add(this.#picked);
+    }
+    this.#onPick(node?.userData.name);
+    this.#requestFrame();
+  }
+
+  #resize() {
+    const { clientWidth: w, clientHeight: h } = this.#container;
+    const canvas = this.#renderer.domElement;
+    if (w === 0 || h === 0 || (canvas.width === Math.round(w * window.devicePixelRatio) &&
+                               canvas.height === Math.round(h * window.devicePixelRatio))) {
+      return;
+    }
+    this.#renderer.setSize(w, h, false);
+    this.#camera.aspect = w / h;
+    this.#camera.updateProjectionMatrix();
+    this.#requestFrame();
+  }
+
+  #requestFrame() {
+    if (this.#frame === 0) {
+      this.#frame = requestAnimationFrame(() => {
+        this.#frame = 0;
+        this.#draw();
+      });
+    }
+  }
+
+  // Near and far planes around the scene as seen from where the camera is,
+  // then the frame.
+  #draw() {
+    if (!this.#renderer || !this.#content) {
+      return;
+    }
+    const camera = this.#camera;
+    const fromTarget = camera.position.distanceTo(this.#controls.target);
+    const fromCentre = camera.position.distanceTo(this.#centre);
+    camera.near = Math.max(fromCentre - this.#radius * 1.1, fromTarget / 50, 0.01);
+    camera.far = fromCentre + this.#radius * 1.1 + 1;
+    camera.updateProjectionMatrix();
+    this.#renderer.render(this.#scene, camera);
+  }
+}

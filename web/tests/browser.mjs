@@ -1,0 +1,109 @@
+// The browser of the page's tests, benchmark and pictures: Debian's
+// chromium, headless, driven by puppeteer-core, with WebGL drawn in software
+// (SwiftShader), a fresh profile, and everything that would talk to the
+// network on its own switched off. Each page it opens records every request
+// the page makes and every error that reaches the console.
+//
+// startBrowser({ firefox: true }) starts Debian's Firefox ESR instead
+// (through WebDriver BiDi, with a fresh profile), with a window, for a
+// display such as xvfb-run's: headless, it has no WebGL without a GPU.
+//
+//   const browser = await startBrowser();
+//   const page = await browser.openPage(pageFile, { width, height });
+//   ... page.requests, page.errors ...
+//   await browser.close();
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const chromium = process.env.TRK2SCENE_CHROMIUM ?? '/usr/bin/chromium';
+export const firefox = process.env.TRK2SCENE_FIREFOX ?? '/usr/bin/firefox-esr';
+
+async function launch(profile, { firefox: useFirefox = false } = {}) {
+  if (useFirefox) {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: firefox,
+      headless: false,
+      // Software WebGL (Mesa's llvmpipe) is blocked unless forced.
+      extraPrefsFirefox: { 'webgl.force-enabled': true },
+    });
+  }
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    // puppeteer's own switches are left out: these are the whole list (the
+    // tests' flags, the pipe puppeteer talks through, no scroll bars, no
+    // sound).
+    ignoreDefaultArgs: true,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--user-data-dir=${profile}`,
+      '--remote-debugging-pipe', '--hide-scrollbars', '--mute-audio',
+    ],
+    pipe: true,
+  });
+}
+
+export async function startBrowser(options) {
+  const profile = await mkdtemp(join(tmpdir(), 'trk2scene-chromium-'));
+  const browser = await launch(profile, options);
+
+  return {
+    browser,
+
+    // Opens `file` (a path) in a new tab of `width` by `height` CSS pixels.
+    // The page's `requests` lists every request made after the page's own
+    // document ({ url, type }); `errors` every console error and uncaught
+    // exception.
+    async openPage(file, { width = 1280, height = 800 } = {}) {
+      const page = await browser.newPage();
+      await page.setViewport({ width, height });
+      const url = pathToFileURL(file).href;
+      page.requests = [];
+      page.errors = [];
+      page.on('request', (request) => {
+        if (!(request.isNavigationRequest() && request.url() === url)) {
+          page.requests.push({ url: request.url().slice(0, 120), type: request.resourceType() });
+        }
+      });
+      page.on('console', (message) => {
+        if (message.type() === 'error') {
+          page.errors.push(`console: ${message.text()}`);
+        }
+      });
+      page.on('pageerror', (error) => page.errors.push(`exception: ${error.message}`));
+      await page.goto(url, { waitUntil: 'load' });
+      // Every value the page's state takes, in order (a value set again
+      // counts again), for run() below.
+      await page.evaluate(() => {
+        window.trk2sceneStates = [];
+        new MutationObserver(() => {
+          window.trk2sceneStates.push(document.documentElement.dataset.state);
+        }).observe(document.documentElement, { attributeFilter: ['data-state'] });
+      });
+      return page;
+    },
+
+    async close() {
+      await browser.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Does `action` (which hands the page something to do) and waits until the
+// page has settled again, in "ready" or "failed"; returns that state.
+export async function run(page, action, timeout = 60_000) {
+  await page.evaluate(() => {
+    window.trk2sceneStates.length = 0;
+  });
+  await action();
+  await page.waitForFunction(
+    () => window.trk2sceneStates.some((s) => s === 'ready' || s === 'failed'),
+    { timeout, polling: 'mutation' });
+  return page.evaluate(() => document.documentElement.dataset.state);
+}

@@ -1,0 +1,210 @@
+// The page under test, worked through its contract (docs/web.md): files
+// handed to #track-file and the other inputs, the state in
+// document.documentElement.dataset.state, the messages in #messages, the
+// downloads, and screenshots of the 3-D view.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { PNG } from 'pngjs';
+import { run, startBrowser } from './browser.mjs';
+
+// The red of the start pins (web/src/view3d.mjs), drawn unlit.
+export const startRed = [0xe6, 0x1e, 0x28];
+
+export async function openPageUnderTest(pageFile, downloads) {
+  const browser = await startBrowser();
+  const page = await browser.openPage(pageFile, { width: 1280, height: 800 });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {
+    behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true,
+  });
+  return new PageUnderTest(browser, page, session, downloads);
+}
+
+export class PageUnderTest {
+  constructor(browser, page, session, downloads) {
+    this.browser = browser;
+    this.page = page;
+    this.session = session;
+    this.downloads = downloads;
+  }
+
+  // Every request the page made, and every console error; both must stay
+  // empty.
+  get requests() {
+    return this.page.requests;
+  }
+
+  get errors() {
+    return this.page.errors;
+  }
+
+  // Hands the files at `paths` to the input `id` (#track-file unless said)
+  // and returns the state the page settles in.
+  async hand(paths, id = 'track-file') {
+    const input = await this.page.$(`#${id}`);
+    return run(this.page, () => input.uploadFile(...[paths].flat()));
+  }
+
+  // Clicks the button `id`, which starts a run, and returns the state the
+  // page settles in.
+  async clickAndSettle(id) {
+    return run(this.page, () => this.page.click(`#${id}`));
+  }
+
+  async click(id) {
+    await this.page.click(`#${id}`);
+  }
+
+  async state() {
+    return this.page.evaluate(() => document.documentElement.dataset.state);
+  }
+
+  async text(id) {
+    return this.page.$eval(`#${id}`, (e) => e.textContent);
+  }
+
+  // The tracks of the list, as [label, whether current].
+  async tracks() {
+    return this.page.$$eval('#tracks button', (buttons) => buttons.map((b) => [b.textContent,
+      b.getAttribute('aria-current') === 'true']));
+  }
+
+  // Makes the track at `index` of the list current.
+  async chooseTrack(index) {
+    const button = (await this.page.$$('#tracks button'))[index];
+    return run(this.page, () => button.click());
+  }
+
+  // Chooses the sample `name` in the sample list.
+  async sample(name) {
+    return run(this.page, () => this.page.select('#sample', name));
+  }
+
+  async setTrackText(text) {
+    await this.page.$eval('#track-text', (area, value) => {
+      area.value = value;
+      area.dispatchEvent(new Event('input', { bubbles: true }));
+    }, text);
+  }
+
+  async trackText() {
+    return this.page.$eval('#track-text', (area) => area.value);
+  }
+
+  // Clicks the download button of `kind` and returns { name, bytes }: the
+  // name the page gave the file and what the browser saved.
+  async download(kind) {
+    const session = this.session;
+    const saved = new Promise((resolve, reject) => {
+      let name;
+      const begin = (e) => {
+        name = e.suggestedFilename;
+      };
+      const progress = (e) => {
+        if (e.state === 'completed' || e.state === 'canceled') {
+          session.off('Browser.downloadWillBegin', begin);
+          session.off('Browser.downloadProgress', progress);
+          if (e.state === 'completed') {
+            resolve({ name, bytes: readFileSync(join(this.downloads, e.guid)) });
+          } else {
+            reject(new Error(`the download of ${kind} was cancelled`));
+          }
+        }
+      };
+      session.on('Browser.downloadWillBegin', begin);
+      session.on('Browser.downloadProgress', progress);
+    });
+    await this.page.click(`#download-${kind}`);
+    return saved;
+  }
+
+  // A screenshot of the 3-D view's canvas as { width, height, data } (RGBA).
+  async view3d() {
+    // Two frames, so that whatever the last click asked for is drawn.
+    await this.page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
+    const canvas = await this.page.$('#scene-3d canvas');
+    return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
+  }
+
+  async close() {
+    await this.browser.close();
+  }
+}
+
+// How many pixels of `image` are within `tolerance` of the colour `rgb`.
+export function pixelsOf(image, rgb, tolerance = 3) {
+  let count = 0;
+  for (let i = 0; i < image.data.length; i += 4) {
+    if (Math.abs(image.data[i] - rgb[0]) <= tolerance &&
+        Math.abs(image.data[i + 1] - rgb[1]) <= tolerance &&
+        Math.abs(image.data[i + 2] - rgb[2]) <= tolerance) {
+      count++;
+    }
+  }
+  return count;
+}
+
+// The number of different colours in `image` and the share of the commonest.
+export function colours(image) {
+  const counts = new Map();
+  for (let i = 0; i < image.data.length; i += 4) {
+    const c = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
+    counts.set(c, (counts.get(c) ?? 0) + 1);
+  }
+  const pixels = image.data.length / 4;
+  return { distinct: counts.size, commonest: Math.max(...counts.values()) / pixels };
+}
+
+// The box { left, top, right, bottom } of the pixels that differ between two
+// screenshots of one size, or undefined where none does.
+export function changedBox(a, b) {
+  let box;
+  for (let y = 0; y < a.height; y++) {
+    for (let x = 0; x < a.width; x++) {
+      const i = (y * a.width + x) * 4;
+      if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] ||
+          a.data[i + 2] !== b.data[i + 2]) {
+        box ??= { left: x, top: y, right: x, bottom: y };
+        box.left = Math.min(box.left, x);
+        box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y);
+        box.bottom = Math.max(box.bottom, y);
+      }
+    }
+  }
+  return box;
+}
+
+// The JSON document of a .glb (its first chunk), as the glTF 2.0
+// specification lays the file out: a 12-byte header, then chunks of a
+// 4-byte length, a 4-byte type and the data.
+export function glbJson(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (view.getUint32(0, true) !== 0x46546c67 || view.getUint32(16, true) !== 0x4e4f534a) {
+    throw new Error('not a binary glTF file with a JSON chunk');
+  }
+  const length = view.getUint32(12, true);
+  return JSON.parse(new TextDecoder().decode(bytes.subarray(20, 20 + length)));
+}
+
+// The track text `text` (as trk2txt writes it: a keyword line "elements" or
+// "terrain", then 30 rows of 30 codes, '#' starting a comment) with the code
+// of cell (column, row) of `layer` replaced by `code`, the rest of the line
+// as it was.
+export function withCode(text, layer, column, row, code) {
+  const lines = text.split('\n');
+  let at = lines.findIndex((line) => line.trim() === layer);
+  assert.ok(at >= 0, `no ${layer} line`);
+  for (let seen = 0; seen < row;) {
+    at++;
+    if (lines[at].replace(/#.*/, '').trim() !== '') {
+      seen++;
+    }
+  }
+  let field = 0;
+  lines[at] = lines[at].replace(/\S+/g, (word) => (++field === column ? String(code) : word));
+  return lines.join('\n');
+}
