@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace scenefile::text {
 
@@ -12,113 +13,129 @@ constexpr std::size_t max_quoted = 80; // longest piece of a bad line quoted in 
 
 } // namespace
 
-std::vector<line_span> split_lines(std::string_view text, int first_number) {
-    std::vector<line_span> lines;
-    std::size_t start = 0;
-    int number = first_number;
-    while (start < text.size()) {
-        const std::size_t lf = text.find('\n', start);
-        const bool ended = lf != std::string_view::npos;
-        std::size_t end = ended ? lf : text.size();
-        if (ended && end > start && text[end - 1] == '\r') {
-            --end;
-        }
-        lines.push_back({text.substr(start, end - start), number, ended});
-        if (!ended) {
-            break;
-        }
-        start = lf + 1;
-        ++number;
+bool line_reader::next(line_span& out) {
+    if (pos_ >= text_.size()) {
+        return false;
     }
-    return lines;
+    const std::size_t lf = text_.find('\n', pos_);
+    const bool ended = lf != std::string_view::npos;
+    std::size_t end = ended ? lf : text_.size();
+    if (ended && end > pos_ && text_[end - 1] == '\r') {
+        --end;
+    }
+    out = {text_.substr(pos_, end - pos_), number_, ended};
+    pos_ = ended ? lf + 1 : text_.size();
+    ++number_;
+    return true;
 }
 
 std::size_t split_fields(std::string_view line, std::string_view* out, std::size_t room) {
     std::size_t count = 0;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (;;) {
+        while (p != end && blank(*p)) {
+            ++p;
         }
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-            ++i;
+        if (p == end) {
+            return count;
         }
-        if (i > start) {
-            if (count < room) {
-                out[count] = line.substr(start, i - start);
-            }
-            ++count;
+        const char* start = p;
+        while (p != end && !blank(*p)) {
+            ++p;
         }
+        if (count < room) {
+            out[count] = std::string_view(start, static_cast<std::size_t>(p - start));
+        }
+        ++count;
     }
-    return count;
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields(split_fields(line, nullptr, 0));
-    split_fields(line, fields.data(), fields.size());
-    return fields;
-}
-
-bool whole_int(std::string_view field, int& out) {
+number_status whole_int(std::string_view field, int& out) {
     const auto r = std::from_chars(field.data(), field.data() + field.size(), out);
-    return r.ec == std::errc() && r.ptr == field.data() + field.size();
+    if (r.ptr != field.data() + field.size() || field.empty()) {
+        return number_status::malformed;
+    }
+    if (r.ec == std::errc::result_out_of_range) {
+        return number_status::out_of_range;
+    }
+    return r.ec == std::errc() ? number_status::ok : number_status::malformed;
 }
 
-namespace {
-
-// "[-]digits[.d[d[d]]]" with at most 15 digits in all: the integer of all the
-// digits and the power of ten below it are both exact doubles, so one
-// division gives the double nearest to the decimal value, as from_chars does.
-bool short_decimal(std::string_view field, double& out) {
-    std::size_t i = 0;
-    const bool negative = !field.empty() && field[0] == '-';
-    if (negative) {
-        ++i;
-    }
+const char* read_short_number(const char* p, const char* end, short_number& out) {
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
     std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1; // -1: no point seen
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            ++count;
-            if (decimals >= 0) {
-                ++decimals;
-            }
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
+    const char* const first = p;
+    // A run of more than 15 digits wraps `digits` around (unsigned), and
+    // fails below.
+    for (; p != end && digit(*p); ++p) {
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    const std::ptrdiff_t whole_digits = p - first;
+    std::ptrdiff_t decimals = -1; // -1: no point seen
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        for (; p != end && digit(*p); ++p) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
         }
+        decimals = p - point;
     }
-    if (count == 0 || count > 15 || decimals == 0 || decimals > 3 ||
-        (decimals > 0 && count == decimals)) {
-        return false; // leave anything unusual ("5.", ".5", long numbers) to from_chars
+    // Anything unusual ("5.", ".5", long numbers) is left to from_chars. The
+    // integer of all the digits and the power of ten below it are both exact
+    // doubles, so one division gives the double nearest to the decimal
+    // value, as from_chars does.
+    const std::ptrdiff_t count = whole_digits + (decimals > 0 ? decimals : 0);
+    out.ok = whole_digits > 0 && count <= 15 && decimals != 0 && decimals <= 3;
+    if (out.ok) {
+        constexpr double powers[4] = {1, 10, 100, 1000};
+        const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
+        out.value = negative ? -v : v;
+        out.whole = decimals < 0 && count <= 9;
     }
-    constexpr double powers[4] = {1, 10, 100, 1000};
-    const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
-    out = negative ? -v : v;
-    return true;
+    return p;
 }
 
-} // namespace
-
-bool whole_number(std::string_view field, double& out) {
-    if (short_decimal(field, out)) {
-        return std::fabs(out) <= max_magnitude;
+number_status whole_number(std::string_view field, double& out) {
+    const auto within = [&out] {
+        return std::fabs(out) <= max_magnitude ? number_status::ok : number_status::out_of_range;
+    };
+    short_number n;
+    if (read_short_number(field.data(), field.data() + field.size(), n) ==
+            field.data() + field.size() &&
+        n.ok) {
+        out = n.value;
+        return within();
     }
     const auto r = std::from_chars(field.data(), field.data() + field.size(), out,
                                    std::chars_format::fixed | std::chars_format::scientific);
-    return r.ec == std::errc() && r.ptr == field.data() + field.size() &&
-           std::fabs(out) <= max_magnitude;
+    if (r.ptr != field.data() + field.size() || field.empty()) {
+        return number_status::malformed;
+    }
+    if (r.ec == std::errc::result_out_of_range) {
+        return number_status::out_of_range;
+    }
+    if (r.ec != std::errc() || !std::isfinite(out)) {
+        return number_status::malformed; // "nan" and "inf" are no numbers of a scene file
+    }
+    return within();
+}
+
+std::string out_of_range(std::string_view field, bool whole) {
+    if (whole) {
+        return "whole number '" + quoted(field) +
+               "' out of range, whole numbers are -2147483648 to 2147483647";
+    }
+    return "number '" + quoted(field) + "' out of range, numbers are at most " +
+           max_magnitude_text + " in size";
 }
 
 std::string quoted(std::string_view line) {
     std::string out(line.substr(0, max_quoted));
     for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
             c = '?';
         }
     }
