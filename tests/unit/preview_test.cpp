@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,28 +64,51 @@ const scenefile::model_library& library() {
 }
 
 std::string draw(const std::vector<scene_object>& objects, std::string_view title = "t.scene") {
-    return draw_svg(objects, library(), title);
+    return draw_svg(objects, library(), title, "t.scene");
 }
 
 scene_object at(int model, double x, double y, double angle = 0, double z = 0) {
     return {model, z, x, y, angle, 1, 0};
 }
 
-// One drawn object line: its group's class and transform and its polygons.
+// One drawn object line: its element's class and transform, and the
+// polygons of the group in <defs> it places.
 struct drawn {
     int model = 0;
     bool leading = false;
     double tx = 0, ty = 0, degrees = 0;
-    std::string element;             // the group's start tag
+    std::string element;             // the <use> element
+    std::string id;                  // of the group it places
     std::vector<std::string> points; // each polygon's points attribute
     std::vector<std::string> fills;  // and its fill
 };
 
-std::vector<drawn> shapes_of(const std::string& svg) {
-    static const std::regex re(R"re(<g class="obj m(-?\d+)( lead)?" )re"
-                               R"re(transform="translate\((\S+) (\S+)\) rotate\((\S+)\)"[^>]*>)re"
-                               R"re(((?:<polygon [^>]*/>)*)</g>)re");
+// The groups of <defs> by their id: each one's polygons.
+std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>>
+definitions_of(const std::string& svg) {
+    static const std::regex group(R"re(<g id="([^"]+)">((?:<polygon [^>]*/>)*)</g>)re");
     static const std::regex polygon(R"re(<polygon points="([^"]*)" fill="([^"]*)"/>)re");
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> out;
+    const std::size_t end = svg.find("</defs>");
+    const std::string defs = svg.substr(0, end == std::string::npos ? 0 : end);
+    for (auto it = std::sregex_iterator(defs.begin(), defs.end(), group);
+         it != std::sregex_iterator(); ++it) {
+        auto& [points, fills] = out[(*it)[1]];
+        const std::string polygons = (*it)[2];
+        for (auto p = std::sregex_iterator(polygons.begin(), polygons.end(), polygon);
+             p != std::sregex_iterator(); ++p) {
+            points.push_back((*p)[1]);
+            fills.push_back((*p)[2]);
+        }
+    }
+    return out;
+}
+
+std::vector<drawn> shapes_of(const std::string& svg) {
+    static const std::regex re(R"re(<use class="obj m(-?\d+)( lead)?" )re"
+                               R"re(transform="translate\((\S+) (\S+)\) rotate\((\S+)\)"[^>]*)re"
+                               R"re( href="#([^"]+)"/>)re");
+    const auto defs = definitions_of(svg);
     std::vector<drawn> out;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
          ++it) {
@@ -93,14 +118,16 @@ std::vector<drawn> shapes_of(const std::string& svg) {
                 std::stod(m[3]),
                 std::stod(m[4]),
                 std::stod(m[5]),
-                m[0].str().substr(0, m[0].str().find('>') + 1),
+                m[0].str(),
+                m[6].str(),
                 {},
                 {}};
-        const std::string polygons = m[6];
-        for (auto p = std::sregex_iterator(polygons.begin(), polygons.end(), polygon);
-             p != std::sregex_iterator(); ++p) {
-            d.points.push_back((*p)[1]);
-            d.fills.push_back((*p)[2]);
+        const auto def = defs.find(d.id);
+        if (def == defs.end()) {
+            ADD_FAILURE() << "no group " << d.id << " in <defs>";
+        } else {
+            d.points = def->second.first;
+            d.fills = def->second.second;
         }
         out.push_back(d);
     }
@@ -485,7 +512,7 @@ TEST(PreviewDrawTest, DrawsAnEmptySceneWithItsTitle) {
 TEST(PreviewDrawTest, DrawsAModelWithoutSolidsAsAnEmptyGroup) {
     const scenefile::model_library lib =
         scenefile::parse_library("models 1\nmodel 5 nothing\nend\n", "t.scene", 7);
-    const std::string svg = draw_svg({at(5, 10, 20)}, lib, "t.scene");
+    const std::string svg = draw_svg({at(5, 10, 20)}, lib, "t.scene", "t.scene");
     const std::vector<drawn> shapes = shapes_of(svg);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_TRUE(shapes[0].points.empty());
