@@ -27,6 +27,20 @@ constexpr int mode_triangles = 4;
 
 using json_writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
+// A vertex in the buffer: its position and its normal, three floats each.
+constexpr std::size_t vertex_bytes = 6 * sizeof(float);
+
+// Unsigned 16-bit indices serve a primitive of at most 65535 vertices: its
+// indices stay below 65535, the one value glTF keeps from 16-bit indices
+// (primitive restart). Larger primitives take 32-bit indices.
+constexpr std::size_t largest_short_indexed = 65535;
+
+// The bytes of a primitive's indices in the buffer, padded to a multiple of 4.
+std::size_t index_run_bytes(std::size_t indices, std::size_t vertices) {
+    const std::size_t each = vertices <= largest_short_indexed ? 2 : 4;
+    return (indices * each + 3) / 4 * 4;
+}
+
 void append_bytes(std::string& out, const void* data, std::size_t size) {
     out.append(static_cast<const char*>(data), size);
 }
@@ -205,7 +219,7 @@ class mesh_store {
         acc.view = 1;
         acc.offset = index_bytes.size();
         acc.count = indices.size();
-        if (vertex_count <= 65535) {
+        if (vertex_count <= largest_short_indexed) {
             acc.component = component_unsigned_short;
             for (std::uint32_t i : indices) {
                 const auto v = static_cast<std::uint16_t>(i);
@@ -373,8 +387,13 @@ std::string printable(std::string_view t) {
     return out;
 }
 
-std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
-                      std::string_view title) {
+glb_file make_glb(const scenefile::scene& s, const scenefile::model_library& library,
+                  std::string_view title, const std::string& scene_name) {
+    const auto too_large = [&scene_name] {
+        platform::fail(platform::format("File '%s': its binary glTF would be larger than %zu "
+                                        "bytes, the most scene2gltf writes\r\n",
+                                        scene_name.c_str(), max_glb_bytes));
+    };
     // The models in use, in ascending number, each with its mesh.
     struct used_model {
         std::string name; // "<number> <name>, line "
@@ -383,6 +402,20 @@ std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library&
     std::map<int, used_model> used;
     for (const scenefile::scene_object& o : s.objects) {
         used.emplace(o.model, used_model{});
+    }
+    // The size of the binary chunk, before any mesh is made.
+    std::size_t bin_size = 0;
+    for (const auto& entry : used) {
+        // Every vertex takes vertex_bytes: more vertices than fit the rest
+        // of the limit are more than enough to refuse the file.
+        const std::size_t enough = (max_glb_bytes - bin_size) / vertex_bytes;
+        for (const primitive_size& p :
+             mesh_size(scenefile::model_for(library, entry.first), enough)) {
+            bin_size += p.vertices * vertex_bytes + index_run_bytes(p.indices, p.vertices);
+        }
+        if (bin_size > max_glb_bytes) {
+            too_large();
+        }
     }
     mesh_store store;
     for (auto& [number, u] : used) {
@@ -508,26 +541,33 @@ std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library&
     }
 
     const std::size_t json_size = (buffer.GetSize() + 3) / 4 * 4;
-    const std::size_t bin_size = store.vertex_bytes.size() + store.index_bytes.size();
     const std::size_t total = 12 + 8 + json_size + (has_buffer ? 8 + bin_size : 0);
-    std::string out;
-    out.reserve(total);
-    out.append("glTF", 4);
-    put_u32(out, 2);
-    put_u32(out, static_cast<std::uint32_t>(total));
-    put_u32(out, static_cast<std::uint32_t>(json_size));
-    out.append("JSON", 4);
-    out.append(buffer.GetString(), buffer.GetSize());
-    pad(out, ' ');
+    if (total > max_glb_bytes) {
+        too_large();
+    }
+    glb_file out;
+    out.head.reserve(12 + 8 + json_size + 8);
+    out.head.append("glTF", 4);
+    put_u32(out.head, 2);
+    put_u32(out.head, static_cast<std::uint32_t>(total));
+    put_u32(out.head, static_cast<std::uint32_t>(json_size));
+    out.head.append("JSON", 4);
+    out.head.append(buffer.GetString(), buffer.GetSize());
+    pad(out.head, ' ');
     if (has_buffer) {
         // Both parts are multiples of 4 bytes long, so the chunk needs no
         // padding of its own.
-        put_u32(out, static_cast<std::uint32_t>(bin_size));
-        out.append("BIN\0", 4);
-        out.append(store.vertex_bytes);
-        out.append(store.index_bytes);
+        put_u32(out.head, static_cast<std::uint32_t>(bin_size));
+        out.head.append("BIN\0", 4);
+        out.vertices = std::move(store.vertex_bytes);
+        out.indices = std::move(store.index_bytes);
     }
     return out;
+}
+
+std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
+                      std::string_view title) {
+    return make_glb(s, library, title, std::string(title)).bytes();
 }
 
 } // namespace gltf
