@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -340,16 +341,15 @@ struct shown_model {
     std::vector<double> heights; // the patches' heights, each once, rising
     std::size_t points = 0;      // in all patches
     double top = 0;              // the highest top of its solids
-    hull outline;
-    int count = 0; // objects
+    int count = 0;               // objects
 
     // The shadings drawn so far: what tells them apart (below), and the group
     // of each; and for every z met, its shading.
     std::map<std::vector<int>, int> shading_of_key;
     std::map<double, int> shading_of_z;
+    std::optional<hull> hull_made; // by outline()
 
-    explicit shown_model(model shown)
-        : m(std::move(shown)), patches(patches_of(m)), outline(outline_points(patches)) {
+    explicit shown_model(model shown) : m(std::move(shown)), patches(patches_of(m)) {
         for (const patch& p : patches) {
             heights.push_back(p.height);
             points += p.points.size();
@@ -362,12 +362,18 @@ struct shown_model {
         }
     }
 
-    static std::vector<point2> outline_points(const std::vector<patch>& patches) {
-        std::vector<point2> all;
-        for (const patch& p : patches) {
-            all.insert(all.end(), p.points.begin(), p.points.end());
+    // The hull of all outline points, made when first asked for: after the
+    // picture is known to be within its limits.
+    const hull& outline() {
+        if (!hull_made) {
+            std::vector<point2> all;
+            all.reserve(points);
+            for (const patch& p : patches) {
+                all.insert(all.end(), p.points.begin(), p.points.end());
+            }
+            hull_made.emplace(std::move(all));
         }
-        return all;
+        return *hull_made;
     }
 
     // What the shading of an object at height z depends on: for each level
@@ -423,9 +429,9 @@ point2 placed(point2 p, const scene_object& o, double c, double s) {
 }
 
 // Widens `e` to every outline point of the object `o` of model `shown`.
-void add_object(extent& e, const scene_object& o, const shown_model& shown) {
+void add_object(extent& e, const scene_object& o, shown_model& shown) {
     e.add({o.x, o.y});
-    const hull& h = shown.outline;
+    const hull& h = shown.outline();
     if (h.points().empty()) {
         return;
     }
@@ -561,7 +567,7 @@ std::string draw_svg(const std::vector<scene_object>& objects,
         e = {-h, h, -h, h};
     } else {
         e = {objects[0].x, objects[0].x, objects[0].y, objects[0].y};
-        for (const drawn_object& d : drawn) {
+        for (drawn_object& d : drawn) {
             add_object(e, *d.object, *d.shown);
         }
     }
