@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -370,6 +373,108 @@ TEST(PreviewDrawTest, WritesNumbersWithAtMostThreeDecimalsAndNoExponent) {
         EXPECT_NE(shapes[0].element.find(std::string("translate(") + c.written + " 0)"),
                   std::string::npos);
     }
+}
+
+// The reference for every number of the picture: to_chars with three
+// decimals, trailing zeros and a trailing point dropped, "-0" written "0".
+std::string reference_number(double v) {
+    char buf[400];
+    char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3).ptr;
+    std::string s(buf, end);
+    while (s.back() == '0') {
+        s.pop_back();
+    }
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+TEST(PreviewDrawTest, WritesEveryNumberAsToCharsRoundsIt) {
+    // Positions of every size a scene may hold, ties of the third decimal
+    // (0.0625 is exact; 0.0005 and 2.0005 are not), their neighbours, and
+    // random doubles; each must be written as to_chars rounds it.
+    std::vector<double> values = {
+        0,          -0.0,   0.0005, -0.0005, 0.0625,          2.0005,      1.0625, -1.0625,
+        0.00049999, 0.0015, 1e10,   -1e10,   9999999999.9995, 123456.7895, 0.1,    -76.005};
+    for (const double v : std::vector<double>(values)) {
+        values.push_back(std::nextafter(v, 1e300));
+        values.push_back(std::nextafter(v, -1e300));
+    }
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, static_cast<double>(random() % 14) - 3);
+        const double v = static_cast<double>(random() % 2000000001) / 1e9 - 1; // -1 .. 1
+        values.push_back(v * magnitude);
+        // Values of three decimals, as scene files hold them.
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000000000) - 1000000000) /
+            1000);
+    }
+    std::vector<scene_object> objects;
+    for (const double v : values) {
+        objects.push_back(at(82, v, 0));
+    }
+    const std::vector<drawn> shapes = shapes_of(draw(objects));
+    ASSERT_EQ(shapes.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string want = "translate(" + reference_number(values[i]) + " 0)";
+        ASSERT_NE(shapes[i].element.find(want), std::string::npos)
+            << std::hexfloat << values[i] << ": " << shapes[i].element;
+    }
+}
+
+TEST(PreviewDrawTest, ObjectsShareAGroupWhenTheirShadingIsTheSame) {
+    // The slope (top triangles at mean heights 10/3 and 20/3) at z 0 and 0;
+    // ground (top 0) at z 0, 10 and 0: levels of the range 0 .. 10. The two
+    // slopes at one height share a group; ground at 10 needs its own.
+    const std::string svg =
+        draw({at(17, 0, 0), at(17, 32, 0), at(82, 0, 32), at(82, 32, 32, 0, 10), at(82, 64, 32)});
+    const std::vector<drawn> shapes = shapes_of(svg);
+    ASSERT_EQ(shapes.size(), 5u);
+    std::map<int, std::set<std::string>> groups;
+    for (const drawn& d : shapes) {
+        groups[d.model].insert(d.id);
+    }
+    EXPECT_EQ(groups[17], (std::set<std::string>{"m17-0"}));
+    EXPECT_EQ(groups[82], (std::set<std::string>{"m82-0", "m82-1"}));
+    EXPECT_EQ(definitions_of(svg).size(), 3u);
+}
+
+TEST(PreviewDrawTest, TheExtentIsTheTurnedOutlinesWhateverTheirNumberOfPoints) {
+    // A wheel off its centre (a whole turn of arc: 25 points on its outer
+    // circle, more than a hull is searched through point by point) and a
+    // box, turned by many angles: the picture's scene part reaches exactly
+    // to the outmost corner each way, a margin (24) from the left edge and
+    // the title (40) from the top.
+    const scenefile::model_library lib =
+        scenefile::parse_library("models 1\nmodel 12 wheel\ncolour 1 2 3\narc 5 3 10 20 0 360 0 "
+                                 "1\nbox 30 -2 0 34 2 1\nend\n",
+                                 "t.scene", 7);
+    std::vector<scene_object> objects;
+    for (int k = 0; k < 60; ++k) {
+        objects.push_back(at(12, 97.0 * (k % 7), 61.0 * (k / 7), 0.37 * k - 9));
+    }
+    const std::string svg = draw_svg(objects, lib, "t.scene", "t.scene");
+    const flip g = flip_of(svg);
+    double west = 1e300, east = -1e300, north = 1e300;
+    for (const drawn& d : shapes_of(svg)) {
+        for (const std::string& polygon : d.points) {
+            for (const point corner : points_of(polygon)) {
+                const point p = canvas(d, g, corner.x, corner.y);
+                west = std::min(west, p.x);
+                east = std::max(east, p.x);
+                north = std::min(north, p.y);
+            }
+        }
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(viewBox="0 0 (\S+) (\S+)")re")));
+    // The legend starts a margin right of the scene and is 320 wide.
+    const double scene_width = std::stod(m[1]) - 24 - 24 - 320;
+    EXPECT_NEAR(west, 24, 0.01);
+    EXPECT_NEAR(east - west, scene_width, 0.01);
+    EXPECT_NEAR(north, 40, 0.01);
 }
 
 TEST(PreviewDrawTest, ShowsHigherSolidsLighter) {
