@@ -336,6 +336,11 @@ void write_output(const char* path, parts_list parts) {
     }
     struct stat old {};
     const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // Made since the first look: no longer a plain file to replace.
+        write_directly(path, parts);
+        return;
+    }
     // An existing file must be one the run may write, as for fopen.
     descriptor in_place;
     if (exists) {
