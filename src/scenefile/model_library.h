@@ -70,11 +70,15 @@ struct model_library {
 // Parses the library text of a scene file (scene::library, whose first line
 // is line `first_line` of the file `scene_name`). A library that is not ours
 // is no error. One that is ours but malformed fails through platform::fail
-// with "File '<scene_name>', line L: <what was expected>\r\n": a number beyond
-// its limit is named with the limit (see text::out_of_range), a name longer
-// than max_name_length is refused, and a message that quotes the library's
-// last line when it has no line end (and so runs into the count line in the
-// scene file) says so. Time and memory grow with the text's length alone.
+// with "File '<scene_name>', line L: <what was expected>\r\n". A number beyond
+// its limit gets "number '<field>' out of range, numbers are at most 10^10
+// in size" ("whole number '<field>' out of range, whole numbers are
+// -2147483648 to 2147483647" for model numbers and N), a name longer than
+// max_name_length "model name longer than 64 characters", and a message that
+// quotes the library's last line when it has no line end (so that it runs
+// into the count line in the scene file) adds " (the library's last line,
+// which runs into the count line for want of a line end)". Time and memory
+// grow with the text's length alone.
 model_library parse_library(std::string_view text, const std::string& scene_name,
                             std::int64_t first_line);
 

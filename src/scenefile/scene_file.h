@@ -62,9 +62,13 @@ struct scene {
 // Reads the scene file text `text`; `name` is the file's name for messages.
 // Anything that is not a scene file fails through platform::fail with
 // "File '<name>', line L: <what was expected>\r\n" (or "File '<name>': ..."
-// where no line is at hand). A number beyond its limit is named with the
-// limit (text::out_of_range). Time and memory grow with the text's length
-// alone: the lines are walked, not kept.
+// where no line is at hand). Numbers are at most 10^10 in size (every angle
+// and coordinate trk2scene writes is smaller), whole numbers within int; one
+// beyond gets "number '<field>' out of range, numbers are at most 10^10 in
+// size" (or the whole-number form of model_library.h). A count that does not
+// match the lines behind it says how many of those are empty; a text whose
+// lines end in a carriage return alone is named as such. Time and memory
+// grow with the text's length alone: the lines are walked, not kept.
 scene read_scene(std::string_view text, const std::string& name);
 
 } // namespace scenefile
