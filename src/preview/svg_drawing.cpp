@@ -498,13 +498,11 @@ struct drawn_object {
     int shading = 0;
 };
 
-} // namespace
-
-std::string draw_svg(const std::vector<scene_object>& objects,
-                     const scenefile::model_library& library, std::string_view title,
-                     const std::string& scene_name) {
-    // Each model number once, from the library or as a placeholder.
-    std::map<int, shown_model> shown;
+// Each model number the objects use, once, from the library or as a
+// placeholder, and every object with its model.
+std::vector<drawn_object> show_models(const std::vector<scene_object>& objects,
+                                      const scenefile::model_library& library,
+                                      std::map<int, shown_model>& shown) {
     std::vector<drawn_object> drawn(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const scene_object& o = objects[i];
@@ -517,8 +515,11 @@ std::string draw_svg(const std::vector<scene_object>& objects,
         drawn[i].shown = &it->second;
         drawn[i].top = it->second.m.solids.empty() ? o.z : o.z + it->second.top;
     }
+    return drawn;
+}
 
-    // Height levels from the lowest to the highest patch.
+// Height levels from the lowest to the highest patch of the scene.
+levels levels_of(const std::vector<drawn_object>& drawn) {
     levels lv;
     bool any_patch = false;
     for (const drawn_object& d : drawn) {
@@ -531,8 +532,13 @@ std::string draw_svg(const std::vector<scene_object>& objects,
         }
     }
     lv.shaded = lv.high - lv.low >= 0.5;
+    return lv;
+}
 
-    // The shadings each model needs, in file order, each drawn once.
+// The <defs> of the picture: the shadings each model needs, in file order,
+// each drawn once; every object gets the index of its own.
+std::string put_shadings(std::vector<drawn_object>& drawn, const levels& lv,
+                         const std::string& scene_name) {
     std::string defs = "<defs>\n";
     std::size_t points = 0;
     for (drawn_object& d : drawn) {
@@ -557,46 +563,27 @@ std::string draw_svg(const std::vector<scene_object>& objects,
         m.shading_of_z.emplace(z, it->second);
         d.shading = it->second;
     }
-    defs += "</defs>\n";
+    return defs + "</defs>\n";
+}
 
-    // The box around every object's outline as it stands in the scene;
-    // around the position alone for an object whose model has no solids.
-    extent e{};
-    if (objects.empty()) {
+// The box around every object's outline as it stands in the scene; around
+// the position alone for an object whose model has no solids.
+extent extent_of(std::vector<drawn_object>& drawn) {
+    if (drawn.empty()) {
         const double h = cell_size / 2;
-        e = {-h, h, -h, h};
-    } else {
-        e = {objects[0].x, objects[0].x, objects[0].y, objects[0].y};
-        for (drawn_object& d : drawn) {
-            add_object(e, *d.object, *d.shown);
-        }
+        return {-h, h, -h, h};
     }
-    const bool has_grid = grid_fits(e);
-    bool has_start = false;
-    for (const scene_object& o : objects) {
-        has_start = has_start || o.model == start_model;
+    const scene_object& first = *drawn.front().object;
+    extent e{first.x, first.x, first.y, first.y};
+    for (drawn_object& d : drawn) {
+        add_object(e, *d.object, *d.shown);
     }
-    const double legend_x = margin + (e.x1 - e.x0) + margin;
-    const double legend_rows = static_cast<double>(shown.size()) + 6;
-    const double width = legend_x + legend_width;
-    const double height =
-        title_height + std::max(e.y1 - e.y0 + margin, legend_rows * legend_row + margin);
+    return e;
+}
 
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg.reserve(defs.size() + 96 * objects.size() + 4096);
-    put(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", num(width), "\" height=\"",
-        num(height), "\" viewBox=\"0 0 ", num(width), " ", num(height), "\">\n");
-    put(svg, defs);
-    put(svg, "<rect width=\"100%\" height=\"100%\" fill=\"#f6f6f2\"/>\n");
-    put(svg, "<text x=\"", num(margin),
-        R"(" y="26" font-family="sans-serif" font-size="18" font-weight="bold">)", escaped(title),
-        ": ", std::to_string(objects.size()), objects.size() == 1 ? " object" : " objects",
-        ", seen from above (x across, y up)</text>\n");
-
-    // The scene, with y flipped so that it points up the picture; objects
-    // from the lowest top to the highest, in file order where they tie.
-    put(svg, "<g transform=\"matrix(1 0 0 -1 ", num(margin - e.x0), " ", num(title_height + e.y1),
-        ")\">\n");
+// One <use> per object, from the lowest top to the highest, in file order
+// where they tie.
+void put_objects(std::string& svg, const std::vector<drawn_object>& drawn) {
     std::vector<const drawn_object*> order;
     order.reserve(drawn.size());
     for (const drawn_object& d : drawn) {
@@ -627,20 +614,20 @@ std::string draw_svg(const std::vector<scene_object>& objects,
         svg.append(digits, static_cast<std::size_t>(shading_end - digits));
         svg += "\"/>\n";
     }
-    if (has_grid) {
-        put_grid(svg, objects, e);
-    }
-    for (const scene_object& o : objects) {
-        if (o.model == start_model) {
-            put(svg, "<circle class=\"mark\" cx=\"", num(o.x), "\" cy=\"", num(o.y), "\" r=\"",
-                num(start_ring_radius), R"(" fill="none" stroke="#e61e28" stroke-width="3"/>)",
-                "\n");
-        }
-    }
-    put(svg, "</g>\n");
+}
 
-    // The legend: every model present with the name its library gives it,
-    // then how to read what the picture shows.
+// What the legend explains besides the models.
+struct legend_notes {
+    bool leading;
+    bool start;
+    levels lv;
+    bool grid;
+};
+
+// The legend at `legend_x`: every model present with the name its library
+// gives it and its count, then how to read what the picture shows.
+void put_legend(std::string& svg, const std::map<int, shown_model>& shown, double legend_x,
+                const legend_notes& notes) {
     put(svg, "<g font-family=\"sans-serif\" font-size=\"13\">\n");
     double y = title_height;
     auto put_legend_text = [&](const std::string& text) {
@@ -662,22 +649,74 @@ std::string draw_svg(const std::vector<scene_object>& objects,
         put_legend_text(text);
     }
     y += legend_row / 2;
-    if (!objects.empty()) {
+    if (notes.leading) {
         put_legend_text("Dashed outline: the leading object line");
     }
-    if (has_start) {
+    if (notes.start) {
         put_legend_text("Red ring: the start element (model 8)");
     }
-    if (lv.shaded) {
+    if (notes.lv.shaded) {
         std::string text = "Lighter: higher, z from ";
-        put(text, num(lv.low), " to ", num(lv.high));
+        put(text, num(notes.lv.low), " to ", num(notes.lv.high));
         put_legend_text(text);
     }
-    if (has_grid) {
+    if (notes.grid) {
         std::string text = "Grid: cells of ";
         put(text, num(cell_size), " scene units");
         put_legend_text(text);
     }
+}
+
+} // namespace
+
+std::string draw_svg(const std::vector<scene_object>& objects,
+                     const scenefile::model_library& library, std::string_view title,
+                     const std::string& scene_name) {
+    std::map<int, shown_model> shown;
+    std::vector<drawn_object> drawn = show_models(objects, library, shown);
+    const levels lv = levels_of(drawn);
+    const std::string defs = put_shadings(drawn, lv, scene_name);
+    const extent e = extent_of(drawn);
+    const bool has_grid = grid_fits(e);
+    bool has_start = false;
+    for (const scene_object& o : objects) {
+        has_start = has_start || o.model == start_model;
+    }
+    const double legend_x = margin + (e.x1 - e.x0) + margin;
+    const double legend_rows = static_cast<double>(shown.size()) + 6;
+    const double width = legend_x + legend_width;
+    const double height =
+        title_height + std::max(e.y1 - e.y0 + margin, legend_rows * legend_row + margin);
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg.reserve(defs.size() + 96 * objects.size() + 4096);
+    put(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", num(width), "\" height=\"",
+        num(height), "\" viewBox=\"0 0 ", num(width), " ", num(height), "\">\n");
+    put(svg, defs);
+    put(svg, "<rect width=\"100%\" height=\"100%\" fill=\"#f6f6f2\"/>\n");
+    put(svg, "<text x=\"", num(margin),
+        R"(" y="26" font-family="sans-serif" font-size="18" font-weight="bold">)", escaped(title),
+        ": ", std::to_string(objects.size()), objects.size() == 1 ? " object" : " objects",
+        ", seen from above (x across, y up)</text>\n");
+
+    // The scene, with y flipped so that it points up the picture; objects
+    // from the lowest top to the highest, in file order where they tie.
+    put(svg, "<g transform=\"matrix(1 0 0 -1 ", num(margin - e.x0), " ", num(title_height + e.y1),
+        ")\">\n");
+    put_objects(svg, drawn);
+    if (has_grid) {
+        put_grid(svg, objects, e);
+    }
+    for (const scene_object& o : objects) {
+        if (o.model == start_model) {
+            put(svg, "<circle class=\"mark\" cx=\"", num(o.x), "\" cy=\"", num(o.y), "\" r=\"",
+                num(start_ring_radius), R"(" fill="none" stroke="#e61e28" stroke-width="3"/>)",
+                "\n");
+        }
+    }
+    put(svg, "</g>\n");
+
+    put_legend(svg, shown, legend_x, {!objects.empty(), has_start, lv, has_grid});
     put(svg, "</g>\n</svg>\n");
     return svg;
 }
