@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,9 +36,14 @@ const std::string header = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
 
 #ifdef TRK2SCENE_SANITIZED
 const std::string limits = "ulimit -t 300; ";
+// The sanitized programs run many times slower: the cases that are there to
+// catch work that grows too fast keep their full size in the other builds
+// only, where the limit on processor time catches it.
+constexpr bool sanitized = true;
 #else
 // 600 MB of address space, 10 s of processor time.
 const std::string limits = "ulimit -v 600000 -t 10; ";
+constexpr bool sanitized = false;
 #endif
 
 // Runs `command` (a program and its arguments, quoted for the shell) in
@@ -125,8 +131,9 @@ TEST(SceneCost, ManyColoursInOneModel) {
     // 100,000 boxes of as many colours: one primitive and one material each,
     // found by colour in a map (the search through the primitives took 30 s).
     scratch_dir dir;
+    const int colours = sanitized ? 20000 : 100000;
     std::string body;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < colours; ++i) {
         body += "colour " + std::to_string(i >> 16) + " " + std::to_string((i >> 8) & 255) + " " +
                 std::to_string(i & 255) + "\r\nbox 0 0 0 1 1 1\r\n";
     }
@@ -141,7 +148,7 @@ TEST(SceneCost, ManyColoursInOneModel) {
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.status, 0);
     // A box is 24 vertices of 24 bytes and 36 indices of 2 bytes: 648 bytes.
-    EXPECT_GT(fs::file_size(dir / "s.glb"), 100000u * 648);
+    EXPECT_GT(fs::file_size(dir / "s.glb"), static_cast<std::uintmax_t>(colours) * 648);
 }
 
 TEST(SceneCost, ALongNameIsRefusedNotCopiedIntoEveryNode) {
@@ -163,6 +170,10 @@ TEST(SceneCost, ALongNameIsRefusedNotCopiedIntoEveryNode) {
 }
 
 TEST(SceneCost, ABinaryGltfBeyondItsLimitIsRefusedBeforeItIsMade) {
+    if (sanitized) {
+        GTEST_SKIP() << "counting 47,000 arcs takes a minute under the sanitizers; the manual "
+                        "test runs the same case";
+    }
     // A whole turn of arc makes 24 steps of four faces of four corners (384
     // vertices of 24 bytes) and 24 * 4 * 6 = 576 indices, 4 bytes each once a
     // primitive has more than 65535 vertices: 11520 bytes. 47000 arcs (a 1 MB
@@ -237,14 +248,16 @@ TEST(InputLimits, AFileOneByteLargerIsRefusedByItsSize) {
 
 TEST(InputLimits, AtTheLimitTheInputIsReadInLittleTimeAndMemory) {
     // A scene whose library is blank lines up to the limit of 16 MiB (it
-    // took 3.3 GB and 14 s at 100 MB): read, and drawn with a placeholder.
+    // took 3.3 GB and 14 s at 100 MB; 1 MiB for the sanitized programs):
+    // read, and drawn with a placeholder.
     scratch_dir dir;
+    const std::size_t size = sanitized ? 1048576 : 16777216;
     const std::string tail = "objects 1\r\n1 0 0 0 0 0 0 1 0\r\n";
     const std::string scene_head = header + "models 0\r\n";
     std::string scene = scene_head;
-    scene.append(16777216 - scene_head.size() - tail.size(), '\n');
+    scene.append(size - scene_head.size() - tail.size(), '\n');
     scene += tail;
-    ASSERT_EQ(scene.size(), 16777216u);
+    ASSERT_EQ(scene.size(), size);
     write_file(dir / "s.scene", scene);
     for (const std::string& program : {scene2svg, scene2gltf}) {
         SCOPED_TRACE(program);
@@ -256,7 +269,7 @@ TEST(InputLimits, AtTheLimitTheInputIsReadInLittleTimeAndMemory) {
     // A track text of one line of nearly 16 MiB (a 100 MB line took 1.7 GB):
     // the header, then 8 million codes where 'size' or 'elements' is due.
     std::string text = "trk2scene-track 1\n";
-    text += repeat("0 ", (16777216 - text.size() - 1) / 2);
+    text += repeat("0 ", (size - text.size() - 1) / 2);
     text += "\n";
     write_file(dir / "t.txt", text);
     const run_result t = limited(q(txt2trk) + " t.txt t.trk", dir.path());

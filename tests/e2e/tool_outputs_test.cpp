@@ -352,10 +352,16 @@ TEST_F(Outputs, TrackTextWillNotWriteOverTheElementList) {
 // ---- A signal while the temporary file exists ------------------------------
 
 // A scene whose picture takes some 20 MB, so that writing it takes long
-// enough to stop the program in the middle.
+// enough to stop the program in the middle (10 MB for the sanitized
+// programs, which take many times longer to draw it but write as fast).
 std::string big_scene() {
-    std::string scene = header + "models 0\r\nobjects 200000\r\n";
-    for (int i = 0; i < 200000; ++i) {
+#ifdef TRK2SCENE_SANITIZED
+    constexpr int objects = 100000;
+#else
+    constexpr int objects = 200000;
+#endif
+    std::string scene = header + "models 0\r\nobjects " + std::to_string(objects) + "\r\n";
+    for (int i = 0; i < objects; ++i) {
         scene += std::to_string(i % 7) + " 0 " + std::to_string(i % 640) + " " +
                  std::to_string(i / 640) + " 0 0 0 1 0\r\n";
     }
