@@ -63,41 +63,6 @@ number_status whole_int(std::string_view field, int& out) {
     return r.ec == std::errc() ? number_status::ok : number_status::malformed;
 }
 
-const char* read_short_number(const char* p, const char* end, short_number& out) {
-    const bool negative = p != end && *p == '-';
-    p += negative ? 1 : 0;
-    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    std::uint64_t digits = 0;
-    const char* const first = p;
-    // A run of more than 15 digits wraps `digits` around (unsigned), and
-    // fails below.
-    for (; p != end && digit(*p); ++p) {
-        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    const std::ptrdiff_t whole_digits = p - first;
-    std::ptrdiff_t decimals = -1; // -1: no point seen
-    if (p != end && *p == '.') {
-        const char* const point = ++p;
-        for (; p != end && digit(*p); ++p) {
-            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
-        decimals = p - point;
-    }
-    // Anything unusual ("5.", ".5", long numbers) is left to from_chars. The
-    // integer of all the digits and the power of ten below it are both exact
-    // doubles, so one division gives the double nearest to the decimal
-    // value, as from_chars does.
-    const std::ptrdiff_t count = whole_digits + (decimals > 0 ? decimals : 0);
-    out.ok = whole_digits > 0 && count <= 15 && decimals != 0 && decimals <= 3;
-    if (out.ok) {
-        constexpr double powers[4] = {1, 10, 100, 1000};
-        const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
-        out.value = negative ? -v : v;
-        out.whole = decimals < 0 && count <= 9;
-    }
-    return p;
-}
-
 number_status whole_number(std::string_view field, double& out) {
     const auto within = [&out] {
         return std::fabs(out) <= max_magnitude ? number_status::ok : number_status::out_of_range;

@@ -72,7 +72,41 @@ struct short_number {
 };
 // Reads the short form at `p`, up to `end` or the first byte that is neither
 // a digit nor the point (nor a leading minus); returns where it stopped.
-const char* read_short_number(const char* p, const char* end, short_number& out);
+// Inline: it reads every number of every object line.
+inline const char* read_short_number(const char* p, const char* end, short_number& out) {
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    std::uint64_t digits = 0;
+    const char* const first = p;
+    // A run of more than 15 digits wraps `digits` around (unsigned), and
+    // fails below.
+    for (; p != end && digit(*p); ++p) {
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    const std::ptrdiff_t whole_digits = p - first;
+    std::ptrdiff_t decimals = -1; // -1: no point seen
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        for (; p != end && digit(*p); ++p) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        decimals = p - point;
+    }
+    // Anything unusual ("5.", ".5", long numbers) is left to from_chars. The
+    // integer of all the digits and the power of ten below it are both exact
+    // doubles, so one division gives the double nearest to the decimal
+    // value, as from_chars does.
+    const std::ptrdiff_t count = whole_digits + (decimals > 0 ? decimals : 0);
+    out.ok = whole_digits > 0 && count <= 15 && decimals != 0 && decimals <= 3;
+    if (out.ok) {
+        constexpr double powers[4] = {1, 10, 100, 1000};
+        const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
+        out.value = negative ? -v : v;
+        out.whole = decimals < 0 && count <= 9;
+    }
+    return p;
+}
 
 // The limit as messages name it.
 constexpr const char* max_magnitude_text = "10^10";
