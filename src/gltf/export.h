@@ -41,7 +41,8 @@
 //
 // The JSON is written by RapidJSON's streaming writer straight from the
 // scene: no document tree is built, which keeps a scene of thousands of
-// object lines fast.
+// object lines fast. The nodes, most of the document, are formatted here in
+// the writer's own form (the same bytes) and put into its buffer whole.
 #pragma once
 
 #include <cstddef>
