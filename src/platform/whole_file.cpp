@@ -4,7 +4,6 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,7 +234,7 @@ bool final_path(const char* path, std::string& out) {
 void random_suffix(char* out) {
     static std::uint64_t state = [] {
         std::uint64_t seed = 0;
-        if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed) {
+        if (::getentropy(&seed, sizeof seed) != 0) {
             timespec now{};
             ::clock_gettime(CLOCK_REALTIME, &now);
             seed = static_cast<std::uint64_t>(now.tv_nsec) ^
