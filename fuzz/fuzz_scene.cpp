@@ -13,9 +13,11 @@
 // - every solid's faces have three or four finite corners; a box or slope
 //   has a footprint of 4 points, an arc one of 2 (steps + 1) points, or
 //   steps + 2 around a centre, with 1 <= steps <= 24;
-// - the picture has one group per object line, each with as many polygons
-//   as its model shows (two for a slope, one for every other solid), no byte
-//   below 32 but the line feed, and it ends in "</svg>\n".
+// - the picture places one group per object line (<use>), of the object's
+//   model; every group it places is defined once in <defs> and holds as
+//   many polygons as its model shows (two for a slope, one for every other
+//   solid); no byte below 32 but the line feed, and it ends in "</svg>\n".
+//   Drawing fails only with a message as above (too many outline points).
 #include "platform/failure.h"
 #include "preview/svg_drawing.h"
 #include "scenefile/model_library.h"
@@ -25,8 +27,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 using fuzzsupport::check;
@@ -88,13 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& note : scenefile::notes(library, scene.objects, scene_name)) {
         fuzzsupport::check_console(note);
     }
-    std::size_t polygons = 0;
+    std::map<int, std::size_t> polygons_of; // per model shown
     for (const scenefile::scene_object& o : scene.objects) {
         const scenefile::model m = scenefile::model_for(library, o.model);
         check(m.number == o.model, "the model shown has another number");
+        std::size_t polygons = 0;
         for (const scenefile::solid& s : m.solids) {
             polygons += std::holds_alternative<scenefile::slope_shape>(s.shape) ? 2 : 1;
         }
+        polygons_of[o.model] = polygons;
     }
     for (const auto& [number, m] : library.models) {
         check(number == m.number, "a model filed under another number");
@@ -103,9 +109,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::string svg = preview::draw_svg(scene.objects, library, scene_name);
-    check(count(svg, "<g class=\"obj m") == scene.objects.size(), "not one group per object line");
-    check(count(svg, "<polygon ") == polygons, "not one polygon per solid shown");
+    std::string svg;
+    try {
+        svg = preview::draw_svg(scene.objects, library, scene_name, scene_name);
+    } catch (const platform::failure& f) {
+        check_message(f.message);
+        return 0;
+    }
+    // The groups of <defs>: model and polygons of each.
+    std::map<std::string, std::pair<int, std::size_t>> groups;
+    const std::string_view defs(svg.data(), svg.find("</defs>"));
+    for (std::size_t at = defs.find("<g id=\""); at != std::string_view::npos;
+         at = defs.find("<g id=\"", at + 1)) {
+        const std::size_t name = at + 7;
+        const std::string id(defs.substr(name, defs.find('"', name) - name));
+        const std::size_t end = defs.find("</g>", name);
+        check(end != std::string_view::npos, "a group without its end");
+        const int model = std::stoi(id.substr(1, id.rfind('-') - 1));
+        check(groups.count(id) == 0, "a group defined twice", id);
+        groups[id] = {model, count(defs.substr(name, end - name), "<polygon ")};
+    }
+    std::size_t placed = 0;
+    for (std::size_t at = svg.find("<use class=\"obj m"); at != std::string::npos;
+         at = svg.find("<use class=\"obj m", at + 1)) {
+        ++placed;
+        const int model = std::stoi(svg.substr(at + 17));
+        const std::size_t href = svg.find(" href=\"#", at) + 8;
+        const std::string id = svg.substr(href, svg.find('"', href) - href);
+        const auto group = groups.find(id);
+        check(group != groups.end(), "a group placed but not defined", id);
+        check(group->second.first == model, "a group of another model placed", id);
+        check(group->second.second == polygons_of.at(model), "not one polygon per solid shown", id);
+    }
+    check(placed == scene.objects.size(), "not one group placed per object line");
     for (const char c : svg) {
         check(static_cast<unsigned char>(c) >= 32 || c == '\n', "a control byte in the SVG");
     }

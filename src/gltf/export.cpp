@@ -27,6 +27,20 @@ constexpr int mode_triangles = 4;
 
 using json_writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
+// A vertex in the buffer: its position and its normal, three floats each.
+constexpr std::size_t vertex_bytes = 6 * sizeof(float);
+
+// Unsigned 16-bit indices serve a primitive of at most 65535 vertices: its
+// indices stay below 65535, the one value glTF keeps from 16-bit indices
+// (primitive restart). Larger primitives take 32-bit indices.
+constexpr std::size_t largest_short_indexed = 65535;
+
+// The bytes of a primitive's indices in the buffer, padded to a multiple of 4.
+std::size_t index_run_bytes(std::size_t indices, std::size_t vertices) {
+    const std::size_t each = vertices <= largest_short_indexed ? 2 : 4;
+    return (indices * each + 3) / 4 * 4;
+}
+
 void append_bytes(std::string& out, const void* data, std::size_t size) {
     out.append(static_cast<const char*>(data), size);
 }
@@ -77,29 +91,64 @@ std::string_view short_decimal(double v, char (&buffer)[32]) {
 }
 
 // Whole numbers as integers ("140", not "140.0"), numbers of at most three
-// decimals as such, the others with RapidJSON's digits, which read back as the
-// same double. Every number here is finite: the scene file's numbers are
-// bounded, and so is what follows from them.
-void number(json_writer& w, double v) {
+// decimals as such, the others with RapidJSON's digits (those of its
+// Writer::Double), which read back as the same double. Every number here is
+// finite: the scene file's numbers are bounded, and so is what follows from
+// them.
+void append_number(std::string& out, double v) {
+    char buffer[32];
     if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
-        w.Int64(static_cast<std::int64_t>(v));
+        const char* end =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(v)).ptr;
+        out.append(buffer, static_cast<std::size_t>(end - buffer));
         return;
     }
-    char buffer[32];
     const std::string_view text = short_decimal(v, buffer);
     if (!text.empty()) {
-        w.RawValue(text.data(), text.size(), rapidjson::kNumberType);
-    } else {
-        w.Double(v);
+        out.append(text);
+        return;
     }
+    constexpr int rapidjson_decimal_places = 324; // Writer's default
+    const char* end = rapidjson::internal::dtoa(v, buffer, rapidjson_decimal_places);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// "[a,b,c]"
+template <std::size_t N>
+void append_numbers(std::string& out, const std::array<double, N>& values) {
+    out += '[';
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        append_number(out, values[i]);
+    }
+    out += ']';
+}
+
+void number(json_writer& w, double v) {
+    std::string text;
+    append_number(text, v);
+    w.RawValue(text.data(), text.size(), rapidjson::kNumberType);
 }
 
 template <std::size_t N> void numbers(json_writer& w, const std::array<double, N>& values) {
-    w.StartArray();
-    for (double v : values) {
-        number(w, v);
+    std::string text;
+    append_numbers(text, values);
+    w.RawValue(text.data(), text.size(), rapidjson::kArrayType);
+}
+
+// `t` as a JSON string's contents: a quote and a backslash escaped (the
+// texts here are printable ASCII).
+std::string json_text(std::string_view t) {
+    std::string out;
+    for (const char c : t) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
     }
-    w.EndArray();
+    return out;
 }
 
 void numbers(json_writer& w, const double (&values)[3]) {
@@ -205,7 +254,7 @@ class mesh_store {
         acc.view = 1;
         acc.offset = index_bytes.size();
         acc.count = indices.size();
-        if (vertex_count <= 65535) {
+        if (vertex_count <= largest_short_indexed) {
             acc.component = component_unsigned_short;
             for (std::uint32_t i : indices) {
                 const auto v = static_cast<std::uint16_t>(i);
@@ -373,23 +422,42 @@ std::string printable(std::string_view t) {
     return out;
 }
 
-std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
-                      std::string_view title) {
+glb_file make_glb(const scenefile::scene& s, const scenefile::model_library& library,
+                  std::string_view title, const std::string& scene_name) {
+    const auto too_large = [&scene_name] {
+        platform::fail(platform::format("File '%s': its binary glTF would be larger than %zu "
+                                        "bytes, the most scene2gltf writes\r\n",
+                                        scene_name.c_str(), max_glb_bytes));
+    };
     // The models in use, in ascending number, each with its mesh.
     struct used_model {
-        std::string name; // "<number> <name>, line "
+        std::string node_head; // {"name":"<number> <name>, line   (JSON)
         int mesh = -1;
     };
     std::map<int, used_model> used;
     for (const scenefile::scene_object& o : s.objects) {
         used.emplace(o.model, used_model{});
     }
+    // The size of the binary chunk, before any mesh is made.
+    std::size_t bin_size = 0;
+    for (const auto& entry : used) {
+        // Every vertex takes vertex_bytes: more vertices than fit the rest
+        // of the limit are more than enough to refuse the file.
+        const std::size_t enough = (max_glb_bytes - bin_size) / vertex_bytes;
+        for (const primitive_size& p :
+             mesh_size(scenefile::model_for(library, entry.first), enough)) {
+            bin_size += p.vertices * vertex_bytes + index_run_bytes(p.indices, p.vertices);
+        }
+        if (bin_size > max_glb_bytes) {
+            too_large();
+        }
+    }
     mesh_store store;
     for (auto& [number, u] : used) {
         const scenefile::model m = scenefile::model_for(library, number);
         const std::string name = printable(std::to_string(number) + " " + m.name);
         u.mesh = store.add_mesh(m, name);
-        u.name = name + ", line ";
+        u.node_head = "{\"name\":\"" + json_text(name) + ", line ";
     }
 
     rapidjson::StringBuffer buffer;
@@ -448,55 +516,47 @@ std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library&
     w.EndObject();
     w.EndArray();
 
+    // The nodes: one per object line, then the light. Their text is made
+    // here exactly as the writer would write it ({"name":...,"mesh":...,
+    // "translation":[...],"rotation":[...]}) and goes into the buffer in one
+    // piece behind the writer's own prefix: the names need no escaping again,
+    // and a scene has few distinct angles, so each one's rotation is made
+    // once.
     key(w, "nodes");
-    w.StartArray();
-    std::string name;
-    // A scene has few distinct angles: each one's rotation is written once
-    // and its text reused.
+    w.RawValue("", 0, rapidjson::kArrayType); // the writer's prefix and count
+    const auto put_raw = [&buffer](std::string_view t) {
+        std::memcpy(buffer.Push(t.size()), t.data(), t.size());
+    };
+    std::string node = "[";
     std::map<double, std::string> rotations;
+    char digits[24];
     for (const scenefile::scene_object& o : s.objects) {
         const used_model& u = used.find(o.model)->second;
-        w.StartObject();
-        key(w, "name");
-        name = u.name;
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, o.line).ptr;
-        name.append(digits, end);
-        text(w, name);
+        node += u.node_head;
+        node.append(digits, std::to_chars(digits, digits + sizeof digits, o.line).ptr);
+        node += '"';
         if (u.mesh >= 0) {
-            key(w, "mesh");
-            w.Int(u.mesh);
+            node += ",\"mesh\":";
+            node.append(digits, std::to_chars(digits, digits + sizeof digits, u.mesh).ptr);
         }
-        key(w, "translation");
-        numbers(w, to_gltf(o.x, o.y, o.z));
+        node += ",\"translation\":";
+        append_numbers(node, to_gltf(o.x, o.y, o.z));
         if (o.angle != 0) {
-            key(w, "rotation");
+            node += ",\"rotation\":";
             auto [it, added] = rotations.try_emplace(o.angle);
             if (added) {
-                rapidjson::StringBuffer text;
-                json_writer rotation(text);
-                numbers(rotation, turn_about_vertical(o.angle));
-                it->second.assign(text.GetString(), text.GetSize());
+                append_numbers(it->second, turn_about_vertical(o.angle));
             }
-            w.RawValue(it->second.data(), it->second.size(), rapidjson::kArrayType);
+            node += it->second;
         }
-        w.EndObject();
+        node += "},";
+        put_raw(node);
+        node.clear();
     }
-    w.StartObject();
-    key(w, "name");
-    text(w, "light");
-    key(w, "rotation");
-    numbers(w, light_rotation(s.light.lightdir));
-    key(w, "extensions");
-    w.StartObject();
-    key(w, "KHR_lights_punctual");
-    w.StartObject();
-    key(w, "light");
-    w.Int(0);
-    w.EndObject();
-    w.EndObject();
-    w.EndObject();
-    w.EndArray();
+    node += "{\"name\":\"light\",\"rotation\":";
+    append_numbers(node, light_rotation(s.light.lightdir));
+    node += ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}]";
+    put_raw(node);
 
     const bool has_buffer = !store.vertex_bytes.empty();
     if (has_buffer) {
@@ -508,26 +568,33 @@ std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library&
     }
 
     const std::size_t json_size = (buffer.GetSize() + 3) / 4 * 4;
-    const std::size_t bin_size = store.vertex_bytes.size() + store.index_bytes.size();
     const std::size_t total = 12 + 8 + json_size + (has_buffer ? 8 + bin_size : 0);
-    std::string out;
-    out.reserve(total);
-    out.append("glTF", 4);
-    put_u32(out, 2);
-    put_u32(out, static_cast<std::uint32_t>(total));
-    put_u32(out, static_cast<std::uint32_t>(json_size));
-    out.append("JSON", 4);
-    out.append(buffer.GetString(), buffer.GetSize());
-    pad(out, ' ');
+    if (total > max_glb_bytes) {
+        too_large();
+    }
+    glb_file out;
+    out.head.reserve(12 + 8 + json_size + 8);
+    out.head.append("glTF", 4);
+    put_u32(out.head, 2);
+    put_u32(out.head, static_cast<std::uint32_t>(total));
+    put_u32(out.head, static_cast<std::uint32_t>(json_size));
+    out.head.append("JSON", 4);
+    out.head.append(buffer.GetString(), buffer.GetSize());
+    pad(out.head, ' ');
     if (has_buffer) {
         // Both parts are multiples of 4 bytes long, so the chunk needs no
         // padding of its own.
-        put_u32(out, static_cast<std::uint32_t>(bin_size));
-        out.append("BIN\0", 4);
-        out.append(store.vertex_bytes);
-        out.append(store.index_bytes);
+        put_u32(out.head, static_cast<std::uint32_t>(bin_size));
+        out.head.append("BIN\0", 4);
+        out.vertices = std::move(store.vertex_bytes);
+        out.indices = std::move(store.index_bytes);
     }
     return out;
+}
+
+std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
+                      std::string_view title) {
+    return make_glb(s, library, title, std::string(title)).bytes();
 }
 
 } // namespace gltf

@@ -41,9 +41,11 @@
 //
 // The JSON is written by RapidJSON's streaming writer straight from the
 // scene: no document tree is built, which keeps a scene of thousands of
-// object lines fast.
+// object lines fast. The nodes, most of the document, are formatted here in
+// the writer's own form (the same bytes) and put into its buffer whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -52,11 +54,36 @@
 
 namespace gltf {
 
-// The bytes of the .glb file of `s`, whose model library is `library`;
-// `title` names the scene (the scene file's own name). The file is the 12-byte
-// header ("glTF", version 2, total length), the JSON chunk (padded with
-// blanks to a multiple of 4 bytes) and, when there is a buffer, the binary
-// chunk (padded with zeros).
+// The largest .glb scene2gltf writes, 512 MiB: an eighth of what the 32-bit
+// lengths of the format hold, so that a scene file of a few megabytes cannot
+// make a run take gigabytes.
+constexpr std::size_t max_glb_bytes = std::size_t{512} << 20;
+
+// A .glb file in the three parts it is written in, one after the other: the
+// 12-byte header ("glTF", version 2, total length), the JSON chunk (padded
+// with blanks to a multiple of 4 bytes) and, when there is a buffer, the
+// binary chunk's 8-byte header; then the binary chunk itself, the vertex
+// data and the index data (padded with zeros). A scene without a buffer has
+// the last two empty.
+struct glb_file {
+    std::string head;
+    std::string vertices;
+    std::string indices;
+
+    std::string bytes() const { return head + vertices + indices; }
+};
+
+// The .glb file of `s`, whose model library is `library`; `title` names the
+// scene (the scene file's own name), `scene_name` is the scene file as
+// messages name it. A file that would be larger than max_glb_bytes fails
+// through platform::fail with "File '<scene_name>': its binary glTF would be
+// larger than 536870912 bytes, the most scene2gltf writes\r\n"; the size of
+// the meshes is found before any of them is made, so memory stays within
+// about that size.
+glb_file make_glb(const scenefile::scene& s, const scenefile::model_library& library,
+                  std::string_view title, const std::string& scene_name);
+
+// The bytes of make_glb(s, library, title, title) in one string.
 std::string glb_bytes(const scenefile::scene& s, const scenefile::model_library& library,
                       std::string_view title);
 

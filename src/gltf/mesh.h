@@ -10,6 +10,7 @@
 // too: glTF's front faces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,19 @@ struct primitive_mesh {
 void add_face(const scenefile::face& corners, primitive_mesh& mesh);
 
 // The primitives of `m`, one per colour; colours whose solids have no face of
-// any area give none.
+// any area give none. Finding a colour's primitive takes logarithmic time.
 std::vector<primitive_mesh> mesh_of(const scenefile::model& m);
+
+// How large each primitive of mesh_of(m) is, found without keeping any of
+// it: memory stays small whatever the model. The count stops after the solid
+// that takes the vertices past `enough` (the sizes are then too small, but
+// more than `enough` vertices in all), so that a model too large to export
+// costs little time.
+struct primitive_size {
+    scenefile::colour col;
+    std::size_t vertices = 0;
+    std::size_t indices = 0;
+};
+std::vector<primitive_size> mesh_size(const scenefile::model& m, std::size_t enough = SIZE_MAX);
 
 } // namespace gltf

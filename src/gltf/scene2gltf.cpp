@@ -21,8 +21,9 @@ std::string base_name(const std::string& path) {
 int export_scene(int argc, char** argv) {
     platform::expect_two_arguments(argc, argv, "scene2gltf", "scene-file out.glb");
     const std::string scene_path = argv[1];
-    const scenefile::scene s =
-        scenefile::read_scene(platform::read_whole_file(argv[1]), scene_path);
+    const scenefile::scene s = scenefile::read_scene(
+        platform::read_whole_file(argv[1], {scenefile::max_scene_bytes, "a scene file"}),
+        scene_path);
     platform::refuse_overwriting_input(argv[2], argv[1]);
     const scenefile::model_library library =
         scenefile::parse_library(s.library, scene_path, s.library_line);
@@ -31,7 +32,8 @@ int export_scene(int argc, char** argv) {
     }
     // The file is complete before it is opened: a scene that fails leaves no
     // glTF file behind.
-    platform::write_output_file(argv[2], glb_bytes(s, library, base_name(scene_path)));
+    const glb_file glb = make_glb(s, library, base_name(scene_path), scene_path);
+    platform::write_output_file(argv[2], {glb.head, glb.vertices, glb.indices});
     return 0;
 }
 

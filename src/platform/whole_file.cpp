@@ -3,19 +3,62 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <ctime>
 #include <string>
 
 namespace platform {
 
 namespace {
+
+// ---- Reading ----------------------------------------------------------------
+
+class descriptor {
+  public:
+    explicit descriptor(int fd = -1) : fd_(fd) {}
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor() { close(); }
+    int get() const { return fd_; }
+    // Closes now; false when the close failed.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+    void adopt(int fd) {
+        close();
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+[[noreturn]] void fail_too_large(const char* path, input_limit limit) {
+    fail(format("File '%s' is larger than %zu bytes, the limit for %s\r\n", path, limit.bytes,
+                limit.what));
+}
+
+// ---- Writing ----------------------------------------------------------------
+
+using parts_list = std::initializer_list<std::string_view>;
+
+std::size_t total_size(parts_list parts) {
+    std::size_t n = 0;
+    for (const std::string_view p : parts) {
+        n += p.size();
+    }
+    return n;
+}
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -31,37 +74,365 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-// Writes straight into a device, pipe or other special file.
-void write_directly(const char* path, std::string_view bytes) {
-    std::FILE* out = std::fopen(path, "wb");
+bool write_all(int fd, parts_list parts) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [fd](std::string_view p) { return write_all(fd, p); });
+}
+
+bool write_all_at(int fd, std::string_view bytes, off_t at) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        at += n;
+    }
+    return true;
+}
+
+// The temporary file that a signal must remove, if any. Set and cleared only
+// while the signals that remove it are blocked.
+struct pending_temporary {
+    int dir = -1;
+    char name[256] = {};
+    volatile std::sig_atomic_t armed = 0;
+};
+pending_temporary pending;
+
+extern "C" void remove_temporary_and_end(int sig) {
+    if (pending.armed != 0) {
+        ::unlinkat(pending.dir, pending.name, 0);
+    }
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    ::sigaction(sig, &usual, nullptr);
+    // Blocked until this handler returns; then it ends the process as it
+    // would have without the handler.
+    ::raise(sig);
+}
+
+constexpr int removal_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t removal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : removal_signals) {
+        sigaddset(&set, sig);
+    }
+    return set;
+}
+
+// For as long as an output is being written: SIGINT, SIGTERM and SIGHUP
+// remove the temporary file before they end the process (unless the process
+// ignores them), and a file-size limit fails the write instead of ending the
+// process. The dispositions in force before come back at the end.
+class signal_guard {
+  public:
+    signal_guard() {
+        struct sigaction ours {};
+        ours.sa_handler = remove_temporary_and_end;
+        ours.sa_mask = removal_set();
+        for (std::size_t i = 0; i < std::size(removal_signals); ++i) {
+            ::sigaction(removal_signals[i], nullptr, &old_[i]);
+            replaced_[i] = (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_DFL;
+            if (replaced_[i]) {
+                ::sigaction(removal_signals[i], &ours, nullptr);
+            }
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &old_xfsz_);
+    }
+    signal_guard(const signal_guard&) = delete;
+    signal_guard& operator=(const signal_guard&) = delete;
+    ~signal_guard() {
+        ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+        for (std::size_t i = 0; i < std::size(removal_signals); ++i) {
+            if (replaced_[i]) {
+                ::sigaction(removal_signals[i], &old_[i], nullptr);
+            }
+        }
+    }
+
+  private:
+    struct sigaction old_[std::size(removal_signals)]{};
+    bool replaced_[std::size(removal_signals)] = {};
+    struct sigaction old_xfsz_ {};
+};
+
+// Blocks the removal signals for its lifetime, so that `pending` changes
+// together with the file it names.
+class signals_blocked {
+  public:
+    signals_blocked() {
+        const sigset_t set = removal_set();
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    signals_blocked(const signals_blocked&) = delete;
+    signals_blocked& operator=(const signals_blocked&) = delete;
+    ~signals_blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+  private:
+    sigset_t old_{};
+};
+
+bool is_standard_output(const struct stat& st) {
+    struct stat out {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+}
+
+// Standard output's own file, a device, a pipe: opened as the converter opens
+// its scene (platform::open_for_writing) and written as it stands.
+void write_directly(const char* path, parts_list parts) {
+    std::FILE* out = open_for_writing(path);
     if (out == nullptr) {
         fail(format("Could not open '%s'\r\n", path));
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    bool written = true;
+    for (const std::string_view p : parts) {
+        written = written && std::fwrite(p.data(), 1, p.size(), out) == p.size();
+    }
     if (std::fclose(out) != 0 || !written) {
         fail(format("Could not write '%s'\r\n", path));
     }
 }
 
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// The path that writing `path` reaches: symbolic links followed, a dangling
+// one too; a relative link target counts from the link's folder. False for a
+// loop of links (more than 40).
+bool final_path(const char* path, std::string& out) {
+    std::string p = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = std::move(p);
+            return true;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = p.rfind('/');
+        if (target.empty() || target[0] == '/' || slash == std::string::npos) {
+            p = target;
+        } else {
+            p = p.substr(0, slash + 1) + target;
+        }
+    }
+    return false;
+}
+
+// Six letters and digits that differ from run to run and from try to try.
+void random_suffix(char* out) {
+    static std::uint64_t state = [] {
+        std::uint64_t seed = 0;
+        if (::getentropy(&seed, sizeof seed) != 0) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            seed = static_cast<std::uint64_t>(now.tv_nsec) ^
+                   (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+                   (static_cast<std::uint64_t>(::getpid()) << 40);
+        }
+        return seed;
+    }();
+    // splitmix64
+    state += 0x9e3779b97f4a7c15ull;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    static constexpr char alphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int i = 0; i < 6; ++i) {
+        out[i] = alphabet[z % 62];
+        z /= 62;
+    }
+}
+
+// Creates the temporary file for `name` in the folder `dir` (mode 0600) and
+// arms its removal by a signal; -1 when the folder cannot take it.
+int create_temporary(int dir, const std::string& name) {
+    long longest = ::fpathconf(dir, _PC_NAME_MAX);
+    if (longest <= 0 || longest > static_cast<long>(sizeof pending.name) - 1) {
+        longest = static_cast<long>(sizeof pending.name) - 1;
+    }
+    constexpr std::size_t suffix = 7; // ".XXXXXX"
+    const auto room = static_cast<std::size_t>(longest);
+    const std::size_t keep = std::min(name.size(), room > suffix ? room - suffix : 0);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const signals_blocked blocked;
+        name.copy(pending.name, keep);
+        pending.name[keep] = '.';
+        random_suffix(pending.name + keep + 1);
+        pending.name[keep + suffix] = '\0';
+        const int fd = ::openat(dir, pending.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            pending.dir = dir;
+            pending.armed = 1;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+void remove_temporary() {
+    const signals_blocked blocked;
+    ::unlinkat(pending.dir, pending.name, 0);
+    pending.armed = 0;
+}
+
+// The converter's way for a file whose folder takes no temporary file: the
+// file itself, opened as `fd`, gets the new contents. Room for them is
+// reserved before the old contents are touched.
+void write_in_place(int fd, parts_list parts, const char* path) {
+    const std::size_t total = total_size(parts);
+    if (total > 0) {
+        const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(total));
+        if (reserved == ENOSPC || reserved == EFBIG || reserved == EDQUOT) {
+            fail(format("Could not write '%s'\r\n", path));
+        }
+    }
+    bool ok = true;
+    off_t at = 0;
+    for (const std::string_view p : parts) {
+        ok = ok && write_all_at(fd, p, at);
+        at += static_cast<off_t>(p.size());
+    }
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(total)) == 0;
+    if (!ok) {
+        fail(format("Could not write '%s'\r\n", path));
+    }
+}
+
+void write_output(const char* path, parts_list parts) {
+    const signal_guard guard;
+    struct stat st {};
+    if (::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || is_standard_output(st))) {
+        write_directly(path, parts);
+        return;
+    }
+    std::string target;
+    if (!final_path(path, target)) {
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const descriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || name.empty()) {
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    struct stat old {};
+    const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // Made since the first look: no longer a plain file to replace.
+        write_directly(path, parts);
+        return;
+    }
+    // An existing file must be one the run may write, as for fopen.
+    descriptor in_place;
+    if (exists) {
+        in_place.adopt(::openat(dir.get(), name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        if (in_place.get() < 0) {
+            fail(format("Could not open '%s'\r\n", path));
+        }
+    }
+
+    descriptor temp(create_temporary(dir.get(), name));
+    if (temp.get() < 0) {
+        if (!exists) {
+            fail(format("Could not open '%s'\r\n", path));
+        }
+        write_in_place(in_place.get(), parts, path);
+        if (!in_place.close()) {
+            fail(format("Could not write '%s'\r\n", path));
+        }
+        return;
+    }
+    mode_t mode = 0;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = write_all(temp.get(), parts);
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only a run that may give files away keeps the owner; for others
+        // the new file is theirs, as any file they create.
+        [[maybe_unused]] const int kept = ::fchown(temp.get(), old.st_uid, old.st_gid);
+    }
+    ok = ::fchmod(temp.get(), mode) == 0 && ok;
+    ok = temp.close() && ok;
+    if (!ok) {
+        remove_temporary();
+        fail(format("Could not write '%s'\r\n", path));
+    }
+    const signals_blocked blocked;
+    if (::renameat(dir.get(), pending.name, dir.get(), name.c_str()) != 0) {
+        const int why = errno;
+        ::unlinkat(dir.get(), pending.name, 0);
+        pending.armed = 0;
+        if (exists && (why == EPERM || why == EACCES)) {
+            // A sticky folder keeps another user's file from being replaced;
+            // the converter would have written it where it stands.
+            write_in_place(in_place.get(), parts, path);
+            if (!in_place.close()) {
+                fail(format("Could not write '%s'\r\n", path));
+            }
+            return;
+        }
+        fail(format("Could not write '%s'\r\n", path));
+    }
+    pending.armed = 0;
+}
 
 } // namespace
 
-std::string read_whole_file(const char* path) {
-    std::unique_ptr<std::FILE, file_closer> in(std::fopen(path, "rb"));
-    if (!in) {
+std::string read_whole_file(const char* path, input_limit limit) {
+    const descriptor in(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (in.get() < 0) {
         fail(format("Could not open '%s'\r\n", path));
     }
     std::string bytes;
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        bytes.append(buffer, n);
+    struct stat st {};
+    if (::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) > limit.bytes) {
+            fail_too_large(path, limit);
+        }
+        // One byte more, to see the end of a file that has not grown.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
     }
-    if (std::ferror(in.get())) {
-        fail(format("Could not read '%s'\r\n", path));
+    char buffer[1 << 16];
+    for (;;) {
+        // Never more than one byte past the limit.
+        const std::size_t room = limit.bytes + 1 - bytes.size();
+        const ssize_t n = ::read(in.get(), buffer, std::min(sizeof buffer, room));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(format("Could not read '%s'\r\n", path));
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit.bytes) {
+            fail_too_large(path, limit);
+        }
     }
     return bytes;
 }
@@ -73,44 +444,11 @@ void refuse_overwriting_input(const char* output, const char* input) {
 }
 
 void write_output_file(const char* path, std::string_view bytes) {
-    struct stat st {};
-    const bool exists = ::stat(path, &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        write_directly(path, bytes);
-        return;
-    }
-    // A link to a regular file keeps being a link: the file it names is
-    // replaced.
-    std::string target = path;
-    if (exists) {
-        if (char* real = ::realpath(path, nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    // A new file beside the target, so that the rename stays on one file
-    // system; mkstemp makes it with mode 0600, which is widened to what a
-    // plain fopen would have given (or the old file's mode) before it is
-    // renamed into place.
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        fail(format("Could not open '%s'\r\n", path));
-    }
-    mode_t mode = 0;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        fail(format("Could not write '%s'\r\n", path));
-    }
+    write_output(path, {bytes});
+}
+
+void write_output_file(const char* path, std::initializer_list<std::string_view> parts) {
+    write_output(path, parts);
 }
 
 } // namespace platform

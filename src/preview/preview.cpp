@@ -21,14 +21,16 @@ std::string base_name(const std::string& path) {
 int draw(int argc, char** argv) {
     platform::expect_two_arguments(argc, argv, "scene2svg", "scene-file preview.svg");
     const std::string scene_path = argv[1];
-    const scenefile::scene scene =
-        scenefile::read_scene(platform::read_whole_file(argv[1]), scene_path);
+    const scenefile::scene scene = scenefile::read_scene(
+        platform::read_whole_file(argv[1], {scenefile::max_scene_bytes, "a scene file"}),
+        scene_path);
     platform::refuse_overwriting_input(argv[2], argv[1]);
     const scenefile::model_library library =
         scenefile::parse_library(scene.library, scene_path, scene.library_line);
     // The picture is complete before its file is opened: a scene that fails
     // leaves no SVG file behind.
-    platform::write_output_file(argv[2], draw_svg(scene.objects, library, base_name(scene_path)));
+    platform::write_output_file(
+        argv[2], draw_svg(scene.objects, library, base_name(scene_path), scene_path));
     for (const std::string& note : scenefile::notes(library, scene.objects, scene_path)) {
         platform::say(note);
     }

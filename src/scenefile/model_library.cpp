@@ -12,10 +12,22 @@ namespace scenefile {
 namespace {
 
 using text::line_span;
+using text::number_status;
+
+// The fields of a line: the first `room` of them, and how many it has.
+struct fields {
+    static constexpr std::size_t room = 10; // a slope line has ten
+    std::string_view at[room];
+    std::size_t count = 0;
+
+    explicit fields(std::string_view line) : count(text::split_fields(line, at, room)) {}
+    std::string_view operator[](std::size_t i) const { return at[i]; }
+    bool empty() const { return count == 0; }
+};
 
 bool is_comment_or_empty(std::string_view line) {
-    const std::vector<std::string_view> f = text::fields_of(line);
-    return f.empty() || f[0].front() == '#';
+    std::string_view first;
+    return text::split_fields(line, &first, 1) == 0 || first.front() == '#';
 }
 
 bool is_name(std::string_view name) {
@@ -34,39 +46,56 @@ class parser {
   public:
     parser(const std::string& scene_name) : scene_name_(scene_name) {}
 
-    [[noreturn]] void fail_at(int line, const std::string& what) const {
-        platform::fail(platform::format("File '%s', line %d: %s\r\n", scene_name_.c_str(), line,
-                                        what.c_str()));
+    [[noreturn]] void fail_at(std::int64_t line, const std::string& what) const {
+        platform::fail(platform::format("File '%s', line %lld: %s\r\n", scene_name_.c_str(),
+                                        static_cast<long long>(line), what.c_str()));
     }
 
+    // A line without a line end is the library's last, run into the count
+    // line "objects N" that follows it in the scene file: the message says
+    // so, as the line in the file reads on past what is quoted.
     [[noreturn]] void expected(const line_span& line, const char* what) const {
-        fail_at(line.number,
-                std::string(what) + " expected, found '" + text::quoted(line.text) + "'");
+        fail_at(line.number, std::string(what) + " expected, found '" + text::quoted(line.text) +
+                                 "'" +
+                                 (line.ended ? ""
+                                             : " (the library's last line, which runs into "
+                                               "the count line for want of a line end)"));
+    }
+
+    // A whole number of a line; out of range is named with the range.
+    number_status whole(const line_span& line, std::string_view field, int& out) const {
+        const number_status status = text::whole_int(field, out);
+        if (status == number_status::out_of_range) {
+            fail_at(line.number, text::out_of_range(field, true));
+        }
+        return status;
     }
 
     // The numbers of a shape line "<word> n1 ... nk".
-    std::vector<double> numbers(const line_span& line, const std::vector<std::string_view>& f,
-                                std::size_t count) const {
-        std::vector<double> v(count);
-        bool good = f.size() == count + 1;
+    void numbers(const line_span& line, const fields& f, double* v, std::size_t count) const {
+        bool good = f.count == count + 1;
         for (std::size_t i = 0; good && i < count; ++i) {
-            good = text::whole_number(f[i + 1], v[i]);
+            const number_status status = text::whole_number(f[i + 1], v[i]);
+            if (status == number_status::out_of_range) {
+                fail_at(line.number, text::out_of_range(f[i + 1], false));
+            }
+            good = status == number_status::ok;
         }
         if (!good) {
             fail_at(line.number,
                     std::string(f[0]) + " needs " + std::to_string(count) + " numbers");
         }
-        return v;
     }
 
-    solid shape(const line_span& line, const std::vector<std::string_view>& f) const {
+    solid shape(const line_span& line, const fields& f) const {
         solid s;
         s.line = line.number;
+        double v[9] = {};
         if (f[0] == "box") {
-            const std::vector<double> v = numbers(line, f, 6);
+            numbers(line, f, v, 6);
             s.shape = box_shape{v[0], v[1], v[2], v[3], v[4], v[5]};
         } else if (f[0] == "slope") {
-            const std::vector<double> v = numbers(line, f, 9);
+            numbers(line, f, v, 9);
             const slope_shape sl{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
             if (sl.x0 > sl.x1 || sl.y0 > sl.y1) {
                 fail_at(line.number, "slope needs x0 <= x1 and y0 <= y1");
@@ -76,7 +105,7 @@ class parser {
             }
             s.shape = sl;
         } else {
-            const std::vector<double> v = numbers(line, f, 8);
+            numbers(line, f, v, 8);
             const arc_shape a{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
             if (a.r0 < 0 || a.r0 > a.r1) {
                 fail_at(line.number, "arc needs 0 <= r0 <= r1");
@@ -89,39 +118,45 @@ class parser {
         return s;
     }
 
-    model_library parse(const std::vector<line_span>& lines) const {
+    model_library parse(std::string_view text, std::int64_t first_line) const {
         model_library lib;
-        std::size_t i = 0;
-        while (i < lines.size() && is_comment_or_empty(lines[i].text)) {
-            ++i;
+        text::line_reader lines(text, first_line);
+        line_span line;
+        bool more = lines.next(line);
+        while (more && is_comment_or_empty(line.text)) {
+            more = lines.next(line);
         }
-        if (i == lines.size() || text::fields_of(lines[i].text)[0] != "models") {
+        if (!more || fields(line.text)[0] != "models") {
             return lib; // not ours
         }
         lib.ours = true;
-        const line_span& models_line = lines[i];
-        const std::vector<std::string_view> mf = text::fields_of(models_line.text);
+        const line_span models_line = line;
+        const fields mf(models_line.text);
         int announced = 0;
-        if (mf.size() != 2 || !text::whole_int(mf[1], announced) || announced < 0) {
+        if (mf.count != 2 || whole(models_line, mf[1], announced) != number_status::ok ||
+            announced < 0) {
             expected(models_line, "'models N'");
         }
 
         int blocks = 0;
         model* open = nullptr; // the block being read
-        int open_line = 0;
+        std::int64_t open_line = 0;
         bool has_colour = false;
         colour current;
-        for (++i; i < lines.size(); ++i) {
-            const line_span& line = lines[i];
+        while (lines.next(line)) {
             if (is_comment_or_empty(line.text)) {
                 continue;
             }
-            const std::vector<std::string_view> f = text::fields_of(line.text);
+            const fields f(line.text);
             if (open == nullptr) {
                 int number = 0;
-                if (f[0] != "model" || f.size() != 3 || !text::whole_int(f[1], number) ||
-                    !is_name(f[2])) {
+                if (f[0] != "model" || f.count != 3 ||
+                    whole(line, f[1], number) != number_status::ok || !is_name(f[2])) {
                     expected(line, "'model NUMBER NAME'");
+                }
+                if (f[2].size() > max_name_length) {
+                    fail_at(line.number, "model name longer than " +
+                                             std::to_string(max_name_length) + " characters");
                 }
                 if (lib.models.count(number) != 0) {
                     fail_at(line.number, "model " + std::to_string(number) + " is defined twice");
@@ -133,22 +168,24 @@ class parser {
                 has_colour = false;
             } else if (f[0] == "model") {
                 fail_at(open_line, "model " + std::to_string(open->number) + " has no 'end'");
-            } else if (f[0] == "end" && f.size() == 1) {
+            } else if (f[0] == "end" && f.count == 1) {
                 open = nullptr;
                 ++blocks;
             } else if (f[0] == "colour") {
                 int rgb[3] = {};
-                bool whole = f.size() == 4;
-                for (std::size_t k = 0; whole && k < 3; ++k) {
-                    whole = text::whole_int(f[k + 1], rgb[k]);
+                bool whole_numbers = f.count == 4;
+                bool in_range = true;
+                for (std::size_t k = 0; whole_numbers && k < 3; ++k) {
+                    const number_status status = text::whole_int(f[k + 1], rgb[k]);
+                    whole_numbers = status != number_status::malformed;
+                    in_range =
+                        in_range && status == number_status::ok && rgb[k] >= 0 && rgb[k] <= 255;
                 }
-                if (!whole) {
+                if (!whole_numbers) {
                     fail_at(line.number, "colour needs 3 whole numbers");
                 }
-                for (const int v : rgb) {
-                    if (v < 0 || v > 255) {
-                        fail_at(line.number, "colour needs numbers from 0 to 255");
-                    }
+                if (!in_range) {
+                    fail_at(line.number, "colour needs numbers from 0 to 255");
                 }
                 current = {rgb[0], rgb[1], rgb[2]};
                 has_colour = true;
@@ -180,8 +217,9 @@ class parser {
 
 } // namespace
 
-model_library parse_library(std::string_view text, const std::string& scene_name, int first_line) {
-    return parser(scene_name).parse(text::split_lines(text, first_line));
+model_library parse_library(std::string_view text, const std::string& scene_name,
+                            std::int64_t first_line) {
+    return parser(scene_name).parse(text, first_line);
 }
 
 model placeholder(int number) {

@@ -8,6 +8,8 @@
 // knows any model of its own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -43,8 +45,13 @@ struct arc_shape { // "arc cx cy r0 r1 a0 a1 z0 z1", angles in degrees
 struct solid {
     colour col;
     std::variant<box_shape, slope_shape, arc_shape> shape;
-    int line = 0; // line number in the scene file (0 for placeholders)
+    std::int64_t line = 0; // line number in the scene file (0 for placeholders)
 };
+
+// The longest model name a library may give: every tool shows names whole
+// (the legend of scene2svg, the mesh and node names of scene2gltf), so a name
+// must stay short whatever the library is.
+constexpr std::size_t max_name_length = 64;
 
 struct model {
     int number = 0;
@@ -63,8 +70,17 @@ struct model_library {
 // Parses the library text of a scene file (scene::library, whose first line
 // is line `first_line` of the file `scene_name`). A library that is not ours
 // is no error. One that is ours but malformed fails through platform::fail
-// with "File '<scene_name>', line L: <what was expected>\r\n".
-model_library parse_library(std::string_view text, const std::string& scene_name, int first_line);
+// with "File '<scene_name>', line L: <what was expected>\r\n". A number beyond
+// its limit gets "number '<field>' out of range, numbers are at most 10^10
+// in size" ("whole number '<field>' out of range, whole numbers are
+// -2147483648 to 2147483647" for model numbers and N), a name longer than
+// max_name_length "model name longer than 64 characters", and a message that
+// quotes the library's last line when it has no line end (so that it runs
+// into the count line in the scene file) adds " (the library's last line,
+// which runs into the count line for want of a line end)". Time and memory
+// grow with the text's length alone.
+model_library parse_library(std::string_view text, const std::string& scene_name,
+                            std::int64_t first_line);
 
 // The stand-in for a model number the library does not define (or for every
 // model number when the library is not ours), named "placeholder": a flat

@@ -11,11 +11,19 @@
 // the converter that writes them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace scenefile {
+
+// The largest scene file the tools read, 16 MiB: some seventy times the
+// largest scene trk2scene writes with a library of a few kilobytes (at most
+// 4502 object lines), and small enough that everything a tool makes of it
+// stays within a few hundred megabytes.
+constexpr std::size_t max_scene_bytes = std::size_t{16} << 20;
 
 // The lighting header, one field per line, values as written.
 struct lighting {
@@ -37,7 +45,7 @@ struct scene_object {
     double y = 0;
     double angle = 0;
     int kind = 0;
-    int line = 0; // line number in the scene file, from 1
+    std::int64_t line = 0; // line number in the scene file, from 1
 };
 
 struct scene {
@@ -47,14 +55,20 @@ struct scene {
     // line is joined to the library's last line, that line's text in front of
     // "objects" is the library's last line (without a line end).
     std::string library;
-    int library_line = 0;              // line number of the library's first line in the file
+    std::int64_t library_line = 0;     // line number of the library's first line in the file
     std::vector<scene_object> objects; // in file order; the first is the leading line
 };
 
 // Reads the scene file text `text`; `name` is the file's name for messages.
 // Anything that is not a scene file fails through platform::fail with
 // "File '<name>', line L: <what was expected>\r\n" (or "File '<name>': ..."
-// where no line is at hand).
+// where no line is at hand). Numbers are at most 10^10 in size (every angle
+// and coordinate trk2scene writes is smaller), whole numbers within int; one
+// beyond gets "number '<field>' out of range, numbers are at most 10^10 in
+// size" (or the whole-number form of model_library.h). A count that does not
+// match the lines behind it says how many of those are empty; a text whose
+// lines end in a carriage return alone is named as such. Time and memory
+// grow with the text's length alone: the lines are walked, not kept.
 scene read_scene(std::string_view text, const std::string& name);
 
 } // namespace scenefile

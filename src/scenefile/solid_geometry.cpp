@@ -16,15 +16,17 @@ constexpr double full_turn = 360;
 // Faces with less area than this (in square scene units) are left out.
 constexpr double least_area = 1e-9;
 
-// Cosine and sine of an angle in degrees, exact at multiples of 90 degrees
-// so that the corners of quarter arcs sit exactly on the axes.
+// Cosine and sine of an angle in degrees, exact at every multiple of 90
+// degrees so that the corners of quarter arcs sit exactly on the axes. The
+// remainder of a whole number of quarters by 4 is exact (fmod), however large
+// the number.
 void direction(double degrees, double& c, double& s) {
     const double quarters = degrees / 90;
-    if (quarters == std::floor(quarters) && std::fabs(quarters) < 1e9) {
+    if (quarters == std::floor(quarters)) {
         static constexpr double cosines[4] = {1, 0, -1, 0};
         static constexpr double sines[4] = {0, 1, 0, -1};
-        const long long k = static_cast<long long>(quarters);
-        const std::size_t at = static_cast<std::size_t>(((k % 4) + 4) % 4);
+        const double turn = std::fmod(quarters, 4.0); // -3 .. 3
+        const auto at = static_cast<std::size_t>(turn < 0 ? turn + 4 : turn);
         c = cosines[at];
         s = sines[at];
         return;

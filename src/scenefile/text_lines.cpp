@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace scenefile::text {
 
@@ -12,112 +13,129 @@ namespace {
 
 constexpr std::size_t max_quoted = 80; // longest piece of a bad line quoted in a message
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether all of `field` has the form numbers::read_decimal reads, whatever
+// its value: [-] digits [. [digits]] [(e|E) [+|-] digits] or [-] . digits ...
+bool looks_like_decimal(std::string_view field) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < field.size() && is_digit(field[i])) {
+            ++i;
+        }
+        return i - from;
+    };
+    if (i < field.size() && field[i] == '-') {
+        ++i;
+    }
+    std::size_t mantissa = digits();
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) {
+        return false;
+    }
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        ++i;
+        if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return i == field.size();
+}
+
 } // namespace
 
-std::vector<line_span> split_lines(std::string_view text, int first_number) {
-    std::vector<line_span> lines;
-    std::size_t start = 0;
-    int number = first_number;
-    while (start < text.size()) {
-        const std::size_t lf = text.find('\n', start);
-        const bool ended = lf != std::string_view::npos;
-        std::size_t end = ended ? lf : text.size();
-        if (ended && end > start && text[end - 1] == '\r') {
-            --end;
-        }
-        lines.push_back({text.substr(start, end - start), number, ended});
-        if (!ended) {
-            break;
-        }
-        start = lf + 1;
-        ++number;
+bool line_reader::next(line_span& out) {
+    if (pos_ >= text_.size()) {
+        return false;
     }
-    return lines;
+    const std::size_t lf = text_.find('\n', pos_);
+    const bool ended = lf != std::string_view::npos;
+    std::size_t end = ended ? lf : text_.size();
+    if (ended && end > pos_ && text_[end - 1] == '\r') {
+        --end;
+    }
+    out = {text_.substr(pos_, end - pos_), number_, ended};
+    pos_ = ended ? lf + 1 : text_.size();
+    ++number_;
+    return true;
 }
 
 std::size_t split_fields(std::string_view line, std::string_view* out, std::size_t room) {
     std::size_t count = 0;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (;;) {
+        while (p != end && blank(*p)) {
+            ++p;
         }
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-            ++i;
+        if (p == end) {
+            return count;
         }
-        if (i > start) {
-            if (count < room) {
-                out[count] = line.substr(start, i - start);
-            }
-            ++count;
+        const char* start = p;
+        while (p != end && !blank(*p)) {
+            ++p;
         }
+        if (count < room) {
+            out[count] = std::string_view(start, static_cast<std::size_t>(p - start));
+        }
+        ++count;
     }
-    return count;
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields(split_fields(line, nullptr, 0));
-    split_fields(line, fields.data(), fields.size());
-    return fields;
-}
-
-bool whole_int(std::string_view field, int& out) {
+number_status whole_int(std::string_view field, int& out) {
     const auto r = std::from_chars(field.data(), field.data() + field.size(), out);
-    return r.ec == std::errc() && r.ptr == field.data() + field.size();
+    if (r.ptr != field.data() + field.size() || field.empty()) {
+        return number_status::malformed;
+    }
+    if (r.ec == std::errc::result_out_of_range) {
+        return number_status::out_of_range;
+    }
+    return r.ec == std::errc() ? number_status::ok : number_status::malformed;
 }
 
-namespace {
-
-// "[-]digits[.d[d[d]]]" with at most 15 digits in all: the integer of all the
-// digits and the power of ten below it are both exact doubles, so one
-// division gives the double nearest to the decimal value, as read_decimal does.
-bool short_decimal(std::string_view field, double& out) {
-    std::size_t i = 0;
-    const bool negative = !field.empty() && field[0] == '-';
-    if (negative) {
-        ++i;
+number_status whole_number(std::string_view field, double& out) {
+    const auto within = [&out] {
+        return std::fabs(out) <= max_magnitude ? number_status::ok : number_status::out_of_range;
+    };
+    short_number n;
+    if (read_short_number(field.data(), field.data() + field.size(), n) ==
+            field.data() + field.size() &&
+        n.ok) {
+        out = n.value;
+        return within();
     }
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1; // -1: no point seen
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            ++count;
-            if (decimals >= 0) {
-                ++decimals;
-            }
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
+    if (numbers::read_decimal(field, out)) {
+        return within();
     }
-    if (count == 0 || count > 15 || decimals == 0 || decimals > 3 ||
-        (decimals > 0 && count == decimals)) {
-        return false; // leave anything unusual ("5.", ".5", long numbers) to read_decimal
-    }
-    constexpr double powers[4] = {1, 10, 100, 1000};
-    const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
-    out = negative ? -v : v;
-    return true;
+    // read_decimal refuses a number beyond the range of doubles as it refuses
+    // a malformed field; the first is a number all the same, only too large
+    // (or too small) for a scene file.
+    return looks_like_decimal(field) ? number_status::out_of_range : number_status::malformed;
 }
 
-} // namespace
-
-bool whole_number(std::string_view field, double& out) {
-    if (short_decimal(field, out)) {
-        return std::fabs(out) <= max_magnitude;
+std::string out_of_range(std::string_view field, bool whole) {
+    if (whole) {
+        return "whole number '" + quoted(field) +
+               "' out of range, whole numbers are -2147483648 to 2147483647";
     }
-    return numbers::read_decimal(field, out) && std::fabs(out) <= max_magnitude;
+    return "number '" + quoted(field) + "' out of range, numbers are at most " +
+           max_magnitude_text + " in size";
 }
 
 std::string quoted(std::string_view line) {
     std::string out(line.substr(0, max_quoted));
     for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
             c = '?';
         }
     }

@@ -3,42 +3,125 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace scenefile::text {
 
 struct line_span {
-    std::string_view text; // without its LF and without a CR just before it
-    int number = 0;        // line number in the file
-    bool ended = false;    // whether a LF followed it
+    std::string_view text;   // without its LF and without a CR just before it
+    std::int64_t number = 0; // line number in the file
+    bool ended = false;      // whether a LF followed it
 };
 
-// The lines of `text`, the first numbered `first_number`. A text that does
-// not end in a LF has a last line without a line end; an empty text has no
-// lines.
-std::vector<line_span> split_lines(std::string_view text, int first_number);
+// The lines of a text one after the other, without keeping them: memory does
+// not grow with the number of lines. A text that does not end in a LF has a
+// last line without a line end; an empty text has no lines.
+class line_reader {
+  public:
+    // `text`'s first line is numbered `first_number`.
+    line_reader(std::string_view text, std::int64_t first_number)
+        : text_(text), number_(first_number) {}
 
-// The fields of a line, separated by blanks and tabs.
-std::vector<std::string_view> fields_of(std::string_view line);
+    // The next line; false after the last one.
+    bool next(line_span& out);
 
-// The same fields without allocating: the first `room` go to `out`; the
-// result is the number of fields the line has (which may exceed `room`).
+    // Where the next line starts in the text.
+    std::size_t offset() const { return pos_; }
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::int64_t number_;
+};
+
+// The fields of a line, separated by blanks and tabs: the first `room` go to
+// `out`; the result is the number of fields the line has (which may exceed
+// `room`). Allocates nothing.
 std::size_t split_fields(std::string_view line, std::string_view* out, std::size_t room);
 
-// A whole decimal integer, the whole field.
-bool whole_int(std::string_view field, int& out);
+// What a field is as a number.
+enum class number_status {
+    ok,
+    malformed,    // not a number at all
+    out_of_range, // a number beyond the limit
+};
+
+// A whole decimal integer, the whole field, within the range of int.
+number_status whole_int(std::string_view field, int& out);
 
 // A decimal number (fixed or scientific notation), the whole field, finite
 // and at most max_magnitude in size; the double nearest to the decimal value
 // (the common form of scene files, up to 15 digits with at most three
-// decimals, is read directly, to the same double).
-constexpr double max_magnitude = 1e9;
-bool whole_number(std::string_view field, double& out);
+// decimals, is read directly, to the same double). A decimal number beyond
+// the limit, or beyond what a double holds, is out of range.
+//
+// The limit takes every number that trk2scene can write: its angles are a
+// 32-bit count of quarter turns times pi/2 (at most 2^31 * pi/2, less than
+// 3.38e9 in size) plus at most one and three quarter turns for the start
+// element; its coordinates stay within a few thousand.
+constexpr double max_magnitude = 1e10;
 
-// The line as it is quoted in a message: control characters shown as '?' and
-// a long line cut short after 80 characters.
+// The common short form of a number, "[-]digits[.d[d[d]]]": at most 15
+// digits, at least one before the point and one to three after it.
+struct short_number {
+    bool ok = false;    // the form holds; then:
+    double value = 0;   // the double nearest to the decimal value
+    bool whole = false; // no point and at most nine digits (within int)
+};
+// Reads the short form at `p`, up to `end` or the first byte that is neither
+// a digit nor the point (nor a leading minus); returns where it stopped.
+// Inline: it reads every number of every object line.
+inline const char* read_short_number(const char* p, const char* end, short_number& out) {
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    std::uint64_t digits = 0;
+    const char* const first = p;
+    // A run of more than 15 digits wraps `digits` around (unsigned), and
+    // fails below.
+    for (; p != end && digit(*p); ++p) {
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    const std::ptrdiff_t whole_digits = p - first;
+    std::ptrdiff_t decimals = -1; // -1: no point seen
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        for (; p != end && digit(*p); ++p) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        decimals = p - point;
+    }
+    // Anything unusual ("5.", ".5", long numbers) is left to
+    // numbers::read_decimal. The integer of all the digits and the power of
+    // ten below it are both exact doubles, so one division gives the double
+    // nearest to the decimal value, as read_decimal does.
+    const std::ptrdiff_t count = whole_digits + (decimals > 0 ? decimals : 0);
+    out.ok = whole_digits > 0 && count <= 15 && decimals != 0 && decimals <= 3;
+    if (out.ok) {
+        constexpr double powers[4] = {1, 10, 100, 1000};
+        const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
+        out.value = negative ? -v : v;
+        out.whole = decimals < 0 && count <= 9;
+    }
+    return p;
+}
+
+// The limit as messages name it.
+constexpr const char* max_magnitude_text = "10^10";
+number_status whole_number(std::string_view field, double& out);
+
+// The text of a message about a field that is a number out of range:
+//   "number '<field>' out of range, numbers are at most 10^10 in size"
+//   "whole number '<field>' out of range, whole numbers are -2147483648 to
+//    2147483647"
+// the field quoted as below.
+std::string out_of_range(std::string_view field, bool whole);
+
+// The line as it is quoted in a message: control characters and bytes of
+// 0x80 and above shown as '?', and a long line cut short after 80
+// characters.
 std::string quoted(std::string_view line);
 
 } // namespace scenefile::text

@@ -16,8 +16,10 @@ namespace {
 
 int trk2txt(int argc, char** argv) {
     platform::expect_two_arguments(argc, argv, "trk2txt", "track.trk out.txt");
-    const std::string bytes = platform::read_whole_file(argv[1]);
+    const std::string bytes = platform::read_whole_file(argv[1], {max_track_bytes, "a track file"});
+    // Both files it reads: the track, and the element list it reports on.
     platform::refuse_overwriting_input(argv[2], argv[1]);
+    platform::refuse_overwriting_input(argv[2], element_list_path);
     platform::write_output_file(argv[2], track_to_text(bytes));
 
     // The text is complete without the element list; a list that cannot be
@@ -40,7 +42,7 @@ int trk2txt(int argc, char** argv) {
 
 int txt2trk(int argc, char** argv) {
     platform::expect_two_arguments(argc, argv, "txt2trk", "in.txt out.trk");
-    const std::string text = platform::read_whole_file(argv[1]);
+    const std::string text = platform::read_whole_file(argv[1], {max_text_bytes, "a track text"});
     const std::string bytes = text_to_track(text, argv[1]);
     platform::refuse_overwriting_input(argv[2], argv[1]);
     platform::write_output_file(argv[2], bytes);

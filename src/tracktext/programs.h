@@ -8,7 +8,9 @@
 //
 // Every message goes to standard output (platform::say) and ends in CR LF;
 // each returns 0 after a complete run and 1 after an error, in which case no
-// output file is left behind.
+// output file is left behind. Neither writes over a file it reads (trk2txt:
+// the track and src/zuxlist; txt2trk: the text), and each reads its input up
+// to its limit (track_text.h) only.
 #pragma once
 
 namespace tracktext {

@@ -85,54 +85,64 @@ namespace {
 
 struct token {
     std::string_view text;
-    int line = 0;
-    int column = 0;
+    std::int64_t line = 0;
+    std::int64_t column = 0;
 };
 
 bool is_blank(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\r';
 }
 
-// Hands out the text line by line as tokens; comments and lines without a
-// token are passed over.
+// Hands out the text line by line; comments and lines without a token are
+// passed over. The tokens of a line are walked, never all kept, so memory
+// does not grow with the length of a line. Lines and columns are counted in
+// 64 bits.
 class lexer {
   public:
     explicit lexer(std::string_view text) : text_(text) {}
 
-    // The tokens of the next line that has any; false at the end of the text.
-    bool next(std::vector<token>& out) {
+    // Moves to the next line that holds a token; false at the end of the text.
+    bool next_line() {
         while (pos_ < text_.size()) {
             ++line_;
             std::size_t end = text_.find('\n', pos_);
             if (end == std::string_view::npos) {
                 end = text_.size();
             }
-            const std::string_view line = text_.substr(pos_, end - pos_);
+            current_ = text_.substr(pos_, end - pos_);
             pos_ = end + 1;
-            out.clear();
-            std::size_t i = 0;
-            while (i < line.size() && line[i] != '#') {
-                if (is_blank(line[i])) {
-                    ++i;
-                    continue;
-                }
-                const std::size_t start = i;
-                while (i < line.size() && !is_blank(line[i]) && line[i] != '#') {
-                    ++i;
-                }
-                out.push_back({line.substr(start, i - start), line_, static_cast<int>(start) + 1});
-            }
-            if (!out.empty()) {
+            const std::size_t first = current_.find_first_not_of(" \t\r");
+            if (first != std::string_view::npos && current_[first] != '#') {
                 return true;
             }
         }
         return false;
     }
 
+    // Calls `f` with every token of the current line in turn, as long as it
+    // returns true.
+    template <class F> void each_token(F&& f) const {
+        std::size_t i = 0;
+        while (i < current_.size() && current_[i] != '#') {
+            if (is_blank(current_[i])) {
+                ++i;
+                continue;
+            }
+            const std::size_t start = i;
+            while (i < current_.size() && !is_blank(current_[i]) && current_[i] != '#') {
+                ++i;
+            }
+            if (!f(token{current_.substr(start, i - start), line_,
+                         static_cast<std::int64_t>(start) + 1})) {
+                return;
+            }
+        }
+    }
+
     // Where the text ends: the line after a final line end, or just behind
     // the last byte of an unfinished last line.
     token end() const {
-        int line = 1;
+        std::int64_t line = 1;
         std::size_t last_start = 0;
         for (std::size_t i = 0; i < text_.size(); ++i) {
             if (text_[i] == '\n') {
@@ -140,13 +150,14 @@ class lexer {
                 last_start = i + 1;
             }
         }
-        return {{}, line, static_cast<int>(text_.size() - last_start) + 1};
+        return {{}, line, static_cast<std::int64_t>(text_.size() - last_start) + 1};
     }
 
   private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    int line_ = 0;
+    std::int64_t line_ = 0;
+    std::string_view current_;
 };
 
 // A token as a message quotes it: control bytes and bytes above 126 as \xNN,
@@ -226,9 +237,10 @@ class parser {
 
   private:
     [[noreturn]] void fail_at(const token& where, const std::string& what) {
-        platform::fail(platform::format("File '%.*s', line %d, column %d: %s\r\n",
-                                        static_cast<int>(name_.size()), name_.data(), where.line,
-                                        where.column, what.c_str()));
+        platform::fail(platform::format("File '%.*s', line %lld, column %lld: %s\r\n",
+                                        static_cast<int>(name_.size()), name_.data(),
+                                        static_cast<long long>(where.line),
+                                        static_cast<long long>(where.column), what.c_str()));
     }
 
     [[noreturn]] void fail_at_end(const std::string& what) {
@@ -237,11 +249,27 @@ class parser {
 
     // Just behind the last token of the current line.
     token end_of_line() const {
-        const token& last = line_.back();
-        return {{}, last.line, last.column + static_cast<int>(last.text.size())};
+        return {{}, last_.line, last_.column + static_cast<std::int64_t>(last_.text.size())};
     }
 
-    bool next_line() { return lex_.next(line_); }
+    // The next line with a token: its first `kept` tokens in line_, their
+    // number in all in count_ and the last one in last_.
+    bool next_line() {
+        if (!lex_.next_line()) {
+            return false;
+        }
+        line_.clear();
+        count_ = 0;
+        lex_.each_token([this](const token& t) {
+            if (line_.size() < kept) {
+                line_.push_back(t);
+            }
+            ++count_;
+            last_ = t;
+            return true;
+        });
+        return true;
+    }
 
     void need_line(const std::string& what) {
         if (!next_line()) {
@@ -250,7 +278,7 @@ class parser {
     }
 
     void no_more_on_line(std::size_t used) {
-        if (line_.size() > used) {
+        if (count_ > used) {
             fail_at(line_[used], "expected the end of the line, found " + quoted(line_[used].text));
         }
     }
@@ -272,7 +300,7 @@ class parser {
         if (line_[0].text != format_name) {
             fail_at(line_[0], "expected " + expected + ", found " + quoted(line_[0].text));
         }
-        if (line_.size() < 2) {
+        if (count_ < 2) {
             fail_at(end_of_line(), "expected the version " + std::to_string(format_version) +
                                        " after '" + std::string(format_name) +
                                        "', found the end of the line");
@@ -285,7 +313,7 @@ class parser {
     }
 
     void size_line() {
-        if (line_.size() < 2) {
+        if (count_ < 2) {
             fail_at(end_of_line(), "expected the file's length in bytes after 'size', found the "
                                    "end of the line");
         }
@@ -293,7 +321,7 @@ class parser {
         if (!all_digits(value.text)) {
             fail_at(value, "expected the file's length in bytes, found " + quoted(value.text));
         }
-        constexpr std::uint64_t largest = 0x7fffffff;
+        constexpr std::uint64_t largest = max_track_bytes;
         const std::uint64_t v = digits_value(value.text, largest);
         if (v > largest) {
             fail_at(value, "size " + quoted(value.text) + " too large, at most " +
@@ -324,7 +352,7 @@ class parser {
     }
 
     void unused_line() {
-        if (line_.size() < 2) {
+        if (count_ < 2) {
             fail_at(end_of_line(), "expected the code of the byte at offset 900 after 'unused', "
                                    "found the end of the line");
         }
@@ -342,14 +370,14 @@ class parser {
                 fail_at(line_[0], "expected " + row + ", found " + quoted(line_[0].text));
             }
             const std::string count =
-                row + " has " + std::to_string(line_.size()) + " codes, expected 30";
-            if (line_.size() > grid) {
+                row + " has " + std::to_string(count_) + " codes, expected 30";
+            if (count_ > grid) {
                 fail_at(line_[grid], count);
             }
-            for (int c = 1; c <= static_cast<int>(line_.size()); ++c) {
+            for (int c = 1; c <= static_cast<int>(count_); ++c) {
                 code(line_[static_cast<std::size_t>(c - 1)], offset(c, r));
             }
-            if (line_.size() < grid) {
+            if (count_ < grid) {
                 fail_at(end_of_line(), count);
             }
         }
@@ -360,14 +388,19 @@ class parser {
             fail_at(line_[0],
                     "a tail needs a size above 1801, found size " + std::to_string(size_));
         }
-        while (next_line()) {
-            for (const token& t : line_) {
+        while (lex_.next_line()) {
+            lex_.each_token([this](const token& t) {
                 if (size_given_ && bytes_.size() >= size_) {
                     fail_at(t, "more tail codes than size " + std::to_string(size_) + " allows");
                 }
+                if (bytes_.size() >= max_track_bytes) {
+                    fail_at(t, "more tail codes than a track file of at most " +
+                                   std::to_string(max_track_bytes) + " bytes holds");
+                }
                 bytes_.push_back(0);
                 code(t, bytes_.size() - 1);
-            }
+                return true;
+            });
         }
     }
 
@@ -384,9 +417,14 @@ class parser {
         return bytes_;
     }
 
+    // A row has 30 codes: the 31st is the first one too many.
+    static constexpr std::size_t kept = grid + 1;
+
     lexer lex_;
     std::string_view name_;
     std::vector<token> line_;
+    std::size_t count_ = 0;
+    token last_;
     std::string bytes_ = std::string(whole_file, '\0');
     std::size_t size_ = 0;
     bool size_given_ = false;

@@ -31,12 +31,23 @@ namespace tracktext {
 constexpr std::string_view format_name = "trk2scene-track";
 constexpr int format_version = 1;
 
+// The largest track file the text form holds, 1 MiB: the most trk2txt reads
+// and txt2trk writes (a track file has 1801 bytes; the rest is kept, not
+// used). `size` is at most this, and so is the file a tail makes.
+constexpr std::size_t max_track_bytes = std::size_t{1} << 20;
+
+// The largest track text txt2trk reads, 16 MiB: the text trk2txt writes of
+// the largest track file takes under 5 MiB, the rest leaves room for
+// comments.
+constexpr std::size_t max_text_bytes = std::size_t{16} << 20;
+
 // The text form of the file `bytes` (any length), with LF line ends.
 std::string track_to_text(std::string_view bytes);
 
 // The file described by `text`. Fails through platform::fail with
 // "File '<name>', line L, column C: <what was expected>\r\n" on the first
-// fault; L and C count from 1, C in bytes.
+// fault; L and C count from 1, C in bytes, both in 64 bits. Memory grows with
+// the file described, not with the length of a line of the text.
 std::string text_to_track(std::string_view text, std::string_view name);
 
 } // namespace tracktext

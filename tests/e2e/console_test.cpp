@@ -205,3 +205,25 @@ TEST(LostConsole, PreviewFailsWithStatusOneAndNoFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClosedStandardInput, ReadsAsAnEmptyFile) {
+    // A standard input closed at the start is opened on /dev/null
+    // (platform/console.h): /dev/stdin then reads as an empty file, and the
+    // files a run opens do not take its number.
+    scratch_dir dir;
+    const run_result text = testsupport::run_shell(
+        "exec '" + std::string(TXT2TRK_BIN) + "' /dev/stdin out.trk <&-", dir.path());
+    EXPECT_EQ(text.output, "File '/dev/stdin', line 1, column 1: expected the header "
+                           "'trk2scene-track 1', found the end of the file\r\n");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_FALSE(testsupport::file_exists(dir / "out.trk"));
+    // An empty track file is a track all the same: its text says so.
+    const run_result track = testsupport::run_shell(
+        "exec '" + std::string(TRK2TXT_BIN) + "' /dev/stdin out.txt <&-", dir.path());
+    EXPECT_EQ(track.status, 0);
+    EXPECT_NE(read_file(dir / "out.txt").find("\nsize 0\n"), std::string::npos);
+}
+
+} // namespace

@@ -140,6 +140,20 @@ TEST_F(CircuitExport, TinygltfReadsOneNodePerObjectLine) {
     EXPECT_EQ(doc.scenes[0].name, "circuit.scene");
 }
 
+TEST_F(CircuitExport, NamesTheSceneAfterTheFileWithoutItsFolders) {
+    // The scene's name is the file's own name, whatever folders the path
+    // names in front of it (docs/gltf.md).
+    for (const std::string& path : {*work / "circuit.scene", std::string("./circuit.scene")}) {
+        SCOPED_TRACE(path);
+        const run_result r = export_scene({path, "named.glb"}, work->path());
+        ASSERT_EQ(r.status, 0);
+        tinygltf::Model doc;
+        std::string error;
+        ASSERT_TRUE(gltf::load_glb(read_file(*work / "named.glb"), doc, error)) << error;
+        EXPECT_EQ(doc.scenes.at(0).name, "circuit.scene");
+    }
+}
+
 TEST_F(CircuitExport, AssimpReadsTheHandCountedNodesAndMeshes) {
     if (!on_path("assimp")) {
         GTEST_SKIP() << "assimp not found (Debian package assimp-utils)";

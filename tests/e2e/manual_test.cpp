@@ -140,8 +140,17 @@ TEST(Manual, EveryConverterMessageIsPrinted) {
 // The programs that read a scene file (scene2svg, scene2gltf) share its
 // reader and the model library parser, so they share these cases; `program`
 // is the binary, `usage` its second usage line and `page` its manual page.
+struct scene_message_case {
+    const char* name;
+    std::string scene; // s.scene
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+};
+
 void expect_scene_messages_printed(const std::string& program, const std::string& usage,
-                                   const std::string& page) {
+                                   const std::string& page,
+                                   const std::vector<scene_message_case>& own_cases) {
     // Lines 1 to 6; the library starts on line 7.
     const std::string header = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
                                "lightdir -1.0 0.4 0.6\r\nbackground 140 180 210\r\n"
@@ -154,15 +163,9 @@ void expect_scene_messages_printed(const std::string& program, const std::string
     auto block = [&](const std::string& body) {
         return header + "models 1\r\nmodel 118 a\r\n" + body + "end\r\n" + lead;
     };
-    struct message_case {
-        const char* name;
-        std::string scene; // s.scene
-        std::vector<std::string> args;
-        int status;
-        std::string output;
-    };
+    using message_case = scene_message_case;
     const std::vector<std::string> normal = {"s.scene", "out"};
-    const std::vector<message_case> cases = {
+    std::vector<message_case> cases = {
         {"no argument",
          scene,
          {},
@@ -230,7 +233,32 @@ void expect_scene_messages_printed(const std::string& program, const std::string
          "File 's.scene', line 10: arc needs 0 <= r0 <= r1\r\n"},
         {"an arc of 400 degrees", block("colour 1 2 3\r\narc 0 0 1 2 0 400 0 1\r\n"), normal, 1,
          "File 's.scene', line 10: arc needs a1 - a0 between -360 and 360 degrees\r\n"},
+        // "big" is a file of 16 MiB and one byte (a sparse one, made below).
+        {"a scene file beyond its limit",
+         scene,
+         {"big", "out"},
+         1,
+         "File 'big' is larger than 16777216 bytes, the limit for a scene file\r\n"},
+        {"carriage returns alone", "ambient 0.5\rheadlight 0.3\robjects 0\r", normal, 1,
+         "File 's.scene': lines end in a carriage return alone (CR); LF or CR LF expected\r\n"},
+        {"a trailing empty line", header + "models 0\r\n" + lead + "\r\n", normal, 1,
+         "File 's.scene', line 8: 'objects 1' must be followed by as many object lines, found 2 "
+         "lines, 1 of them empty\r\n"},
+        {"a box of 1e30", block("colour 1 2 3\r\nbox 0 0 0 1 1 1e30\r\n"), normal, 1,
+         "File 's.scene', line 10: number '1e30' out of range, numbers are at most 10^10 in "
+         "size\r\n"},
+        {"a count of models beyond int", header + "models 99999999999\r\n" + lead, normal, 1,
+         "File 's.scene', line 7: whole number '99999999999' out of range, whole numbers are "
+         "-2147483648 to 2147483647\r\n"},
+        {"a library's last line run into the count line", header + "models 0\r\nobjects 0" + lead,
+         normal, 1,
+         "File 's.scene', line 8: 'model NUMBER NAME' expected, found 'objects 0' (the library's "
+         "last line, which runs into the count line for want of a line end)\r\n"},
+        {"a name of 65 characters",
+         header + "models 1\r\nmodel 118 " + std::string(65, 'n') + "\r\nend\r\n" + lead, normal, 1,
+         "File 's.scene', line 8: model name longer than 64 characters\r\n"},
     };
+    cases.insert(cases.end(), own_cases.begin(), own_cases.end());
     const std::vector<listed_message> listed = testsupport::manual_messages(page);
     std::vector<bool> seen(listed.size(), false);
     for (const message_case& c : cases) {
@@ -238,6 +266,8 @@ void expect_scene_messages_printed(const std::string& program, const std::string
         scratch_dir dir;
         write_file(dir / "s.scene", c.scene);
         fs::create_directories(dir / "d");
+        write_file(dir / "big", "");
+        fs::resize_file(dir / "big", 16777217);
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const testsupport::run_result r = testsupport::run_program(argv, dir.path());
@@ -253,14 +283,43 @@ void expect_scene_messages_printed(const std::string& program, const std::string
     expect_all_seen(listed, seen);
 }
 
+// A scene whose one model, 118, is `arcs` whole turns of arc, used once.
+std::string scene_of_arcs(int arcs) {
+    std::string scene = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
+                        "lightdir -1.0 0.4 0.6\r\nbackground 140 180 210\r\n"
+                        "clfactors 1.0 1.0 1.0\r\nmodels 1\r\nmodel 118 a\r\ncolour 1 2 3\r\n";
+    for (int i = 0; i < arcs; ++i) {
+        scene += "arc 0 0 1 2 0 360 0 1\r\n";
+    }
+    return scene + "end\r\nobjects 1\r\n118 -2.050 -1.500 52.000 0 0 0.000 1 0\r\n";
+}
+
 TEST(Manual, EveryPreviewMessageIsPrinted) {
-    expect_scene_messages_printed(testsupport::program(SCENE2SVG_BIN), "scene-file preview.svg",
-                                  testsupport::source_dir() + "/docs/man/scene2svg.1.in");
+    // A whole turn of arc has 50 outline points: 40001 of them need more
+    // than 2000000.
+    expect_scene_messages_printed(
+        testsupport::program(SCENE2SVG_BIN), "scene-file preview.svg",
+        testsupport::source_dir() + "/docs/man/scene2svg.1.in",
+        {{"too many outline points",
+          scene_of_arcs(40001),
+          {"s.scene", "out"},
+          1,
+          "File 's.scene': the picture would need more than 2000000 outline points, the most "
+          "scene2svg draws\r\n"}});
 }
 
 TEST(Manual, EveryExportMessageIsPrinted) {
-    expect_scene_messages_printed(testsupport::program(SCENE2GLTF_BIN), "scene-file out.glb",
-                                  testsupport::source_dir() + "/docs/man/scene2gltf.1.in");
+    // A whole turn of arc makes 11520 bytes of mesh data (see
+    // tool_limits_test.cpp): 47000 of them more than 512 MiB.
+    expect_scene_messages_printed(
+        testsupport::program(SCENE2GLTF_BIN), "scene-file out.glb",
+        testsupport::source_dir() + "/docs/man/scene2gltf.1.in",
+        {{"a .glb beyond its limit",
+          scene_of_arcs(47000),
+          {"s.scene", "out"},
+          1,
+          "File 's.scene': its binary glTF would be larger than 536870912 bytes, the most "
+          "scene2gltf writes\r\n"}});
 }
 
 } // namespace

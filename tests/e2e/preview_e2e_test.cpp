@@ -199,21 +199,29 @@ std::string with_library(const std::string& scene, const std::string& library) {
     return scene.substr(0, header_end) + library + scene.substr(count_line);
 }
 
-// The polygons of every group of model `model`: their points attributes, in order.
+// The polygons that every object line of model `model` places: for each, the
+// points attributes of the group in <defs> it refers to, in order.
 std::vector<std::vector<std::string>> polygons_of(const std::string& svg, int model) {
-    std::vector<std::vector<std::string>> out;
-    const std::regex group("<g class=\"obj m" + std::to_string(model) +
-                           R"re((?: lead)?" [^>]*>((?:<polygon [^>]*/>)*)</g>)re");
+    static const std::regex definition(R"re(<g id="([^"]+)">((?:<polygon [^>]*/>)*)</g>)re");
     static const std::regex points(R"re(<polygon points="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group);
+    std::map<std::string, std::vector<std::string>> groups;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), definition);
          it != std::sregex_iterator(); ++it) {
-        const std::string inner = (*it)[1];
-        std::vector<std::string> list;
+        const std::string inner = (*it)[2];
+        std::vector<std::string>& list = groups[(*it)[1]];
         for (auto p = std::sregex_iterator(inner.begin(), inner.end(), points);
              p != std::sregex_iterator(); ++p) {
             list.push_back((*p)[1]);
         }
-        out.push_back(list);
+    }
+    std::vector<std::vector<std::string>> out;
+    const std::regex use("<use class=\"obj m" + std::to_string(model) +
+                         R"re((?: lead)?" [^>]* href="#([^"]+)"/>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use); it != std::sregex_iterator();
+         ++it) {
+        const auto group = groups.find((*it)[1]);
+        EXPECT_NE(group, groups.end()) << "no group " << (*it)[1];
+        out.push_back(group == groups.end() ? std::vector<std::string>{} : group->second);
     }
     return out;
 }
@@ -262,10 +270,11 @@ TEST(PreviewLibraries, DrawsAModelNoCodeKnowsInItsColour) {
     const std::string svg = read_file(dir / "beacon.svg");
     EXPECT_EQ(polygons_of(svg, 42), (std::vector<std::vector<std::string>>{
                                         {"-4,-4 4,-4 4,4 -4,4"}, {"-4,-4 4,-4 4,4 -4,4"}}));
+    // Both stand at one height, so both place the same group, drawn once.
     const std::regex filled(R"re(<polygon points="-4,-4 4,-4 4,4 -4,4" fill="#0c2238"/>)re");
     EXPECT_EQ(
         std::distance(std::sregex_iterator(svg.begin(), svg.end(), filled), std::sregex_iterator()),
-        2);
+        1);
     EXPECT_NE(svg.find(">42 beacon: 2<"), std::string::npos);
 }
 

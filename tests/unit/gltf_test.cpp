@@ -674,6 +674,46 @@ TEST(Document, BufferLayout) {
     EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 23u);
 }
 
+TEST(Document, SixteenBitIndicesServeAtMost65535Vertices) {
+    // 16-bit indices keep 65535 (primitive restart) out of a mesh: a
+    // primitive of 65536 vertices, whose last index is 65535, takes 32-bit
+    // indices. A box has 24 vertices (six faces of four), a flat box 8 (its
+    // bottom and top), a flat slope 10 (its bottom, and its top as two
+    // triangles): 2730 * 24 + 2 * 8 = 65536, 2729 * 24 + 8 + 3 * 10 = 65534.
+    struct index_case {
+        int boxes, flat_boxes, flat_slopes;
+        std::size_t vertices;
+        int component;
+    };
+    for (const index_case& c :
+         {index_case{2730, 2, 0, 65536, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+          index_case{2729, 1, 3, 65534, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}}) {
+        SCOPED_TRACE(c.vertices);
+        scenefile::model_library lib;
+        lib.ours = true;
+        scenefile::model& m = lib.models[7];
+        m.number = 7;
+        m.name = "many";
+        for (int i = 0; i < c.boxes; ++i) {
+            m.solids.push_back(solid_of({1, 2, 3}, box_shape{0, 0, 0, 1, 1, 1}));
+        }
+        for (int i = 0; i < c.flat_boxes; ++i) {
+            m.solids.push_back(solid_of({1, 2, 3}, box_shape{0, 0, 2, 1, 1, 2}));
+        }
+        for (int i = 0; i < c.flat_slopes; ++i) {
+            m.solids.push_back(solid_of({1, 2, 3}, slope_shape{0, 0, 1, 1, 3, 3, 3, 3, 3}));
+        }
+        const auto doc = document(test_scene({object(7, 0, 0, 0, 0, 8)}), lib, "t");
+        ASSERT_EQ(doc.meshes.size(), 1u);
+        ASSERT_EQ(doc.meshes[0].primitives.size(), 1u);
+        const tinygltf::Primitive& p = doc.meshes[0].primitives[0];
+        EXPECT_EQ(doc.accessors[p.attributes.at("POSITION")].count, c.vertices);
+        EXPECT_EQ(doc.accessors[p.indices].componentType, c.component);
+        const std::vector<std::uint32_t> indices = indices_of(doc, p.indices);
+        EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), c.vertices - 1);
+    }
+}
+
 TEST(Document, HeaderKeptInSceneExtras) {
     const auto doc = document(test_scene({}), test_library(), "t");
     const tinygltf::Value& e = doc.scenes.at(0).extras;

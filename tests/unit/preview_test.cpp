@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,28 +67,51 @@ const scenefile::model_library& library() {
 }
 
 std::string draw(const std::vector<scene_object>& objects, std::string_view title = "t.scene") {
-    return draw_svg(objects, library(), title);
+    return draw_svg(objects, library(), title, "t.scene");
 }
 
 scene_object at(int model, double x, double y, double angle = 0, double z = 0) {
     return {model, z, x, y, angle, 1, 0};
 }
 
-// One drawn object line: its group's class and transform and its polygons.
+// One drawn object line: its element's class and transform, and the
+// polygons of the group in <defs> it places.
 struct drawn {
     int model = 0;
     bool leading = false;
     double tx = 0, ty = 0, degrees = 0;
-    std::string element;             // the group's start tag
+    std::string element;             // the <use> element
+    std::string id;                  // of the group it places
     std::vector<std::string> points; // each polygon's points attribute
     std::vector<std::string> fills;  // and its fill
 };
 
-std::vector<drawn> shapes_of(const std::string& svg) {
-    static const std::regex re(R"re(<g class="obj m(-?\d+)( lead)?" )re"
-                               R"re(transform="translate\((\S+) (\S+)\) rotate\((\S+)\)"[^>]*>)re"
-                               R"re(((?:<polygon [^>]*/>)*)</g>)re");
+// The groups of <defs> by their id: each one's polygons.
+std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>>
+definitions_of(const std::string& svg) {
+    static const std::regex group(R"re(<g id="([^"]+)">((?:<polygon [^>]*/>)*)</g>)re");
     static const std::regex polygon(R"re(<polygon points="([^"]*)" fill="([^"]*)"/>)re");
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> out;
+    const std::size_t end = svg.find("</defs>");
+    const std::string defs = svg.substr(0, end == std::string::npos ? 0 : end);
+    for (auto it = std::sregex_iterator(defs.begin(), defs.end(), group);
+         it != std::sregex_iterator(); ++it) {
+        auto& [points, fills] = out[(*it)[1]];
+        const std::string polygons = (*it)[2];
+        for (auto p = std::sregex_iterator(polygons.begin(), polygons.end(), polygon);
+             p != std::sregex_iterator(); ++p) {
+            points.push_back((*p)[1]);
+            fills.push_back((*p)[2]);
+        }
+    }
+    return out;
+}
+
+std::vector<drawn> shapes_of(const std::string& svg) {
+    static const std::regex re(R"re(<use class="obj m(-?\d+)( lead)?" )re"
+                               R"re(transform="translate\((\S+) (\S+)\) rotate\((\S+)\)"[^>]*)re"
+                               R"re( href="#([^"]+)"/>)re");
+    const auto defs = definitions_of(svg);
     std::vector<drawn> out;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
          ++it) {
@@ -93,14 +121,16 @@ std::vector<drawn> shapes_of(const std::string& svg) {
                 std::stod(m[3]),
                 std::stod(m[4]),
                 std::stod(m[5]),
-                m[0].str().substr(0, m[0].str().find('>') + 1),
+                m[0].str(),
+                m[6].str(),
                 {},
                 {}};
-        const std::string polygons = m[6];
-        for (auto p = std::sregex_iterator(polygons.begin(), polygons.end(), polygon);
-             p != std::sregex_iterator(); ++p) {
-            d.points.push_back((*p)[1]);
-            d.fills.push_back((*p)[2]);
+        const auto def = defs.find(d.id);
+        if (def == defs.end()) {
+            ADD_FAILURE() << "no group " << d.id << " in <defs>";
+        } else {
+            d.points = def->second.first;
+            d.fills = def->second.second;
         }
         out.push_back(d);
     }
@@ -345,6 +375,108 @@ TEST(PreviewDrawTest, WritesNumbersWithAtMostThreeDecimalsAndNoExponent) {
     }
 }
 
+// The reference for every number of the picture: to_chars with three
+// decimals, trailing zeros and a trailing point dropped, "-0" written "0".
+std::string reference_number(double v) {
+    char buf[400];
+    char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3).ptr;
+    std::string s(buf, end);
+    while (s.back() == '0') {
+        s.pop_back();
+    }
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+TEST(PreviewDrawTest, WritesEveryNumberAsToCharsRoundsIt) {
+    // Positions of every size a scene may hold, ties of the third decimal
+    // (0.0625 is exact; 0.0005 and 2.0005 are not), their neighbours, and
+    // random doubles; each must be written as to_chars rounds it.
+    std::vector<double> values = {
+        0,          -0.0,   0.0005, -0.0005, 0.0625,          2.0005,      1.0625, -1.0625,
+        0.00049999, 0.0015, 1e10,   -1e10,   9999999999.9995, 123456.7895, 0.1,    -76.005};
+    for (const double v : std::vector<double>(values)) {
+        values.push_back(std::nextafter(v, 1e300));
+        values.push_back(std::nextafter(v, -1e300));
+    }
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, static_cast<double>(random() % 14) - 3);
+        const double v = static_cast<double>(random() % 2000000001) / 1e9 - 1; // -1 .. 1
+        values.push_back(v * magnitude);
+        // Values of three decimals, as scene files hold them.
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000000000) - 1000000000) /
+            1000);
+    }
+    std::vector<scene_object> objects;
+    for (const double v : values) {
+        objects.push_back(at(82, v, 0));
+    }
+    const std::vector<drawn> shapes = shapes_of(draw(objects));
+    ASSERT_EQ(shapes.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string want = "translate(" + reference_number(values[i]) + " 0)";
+        ASSERT_NE(shapes[i].element.find(want), std::string::npos)
+            << std::hexfloat << values[i] << ": " << shapes[i].element;
+    }
+}
+
+TEST(PreviewDrawTest, ObjectsShareAGroupWhenTheirShadingIsTheSame) {
+    // The slope (top triangles at mean heights 10/3 and 20/3) at z 0 and 0;
+    // ground (top 0) at z 0, 10 and 0: levels of the range 0 .. 10. The two
+    // slopes at one height share a group; ground at 10 needs its own.
+    const std::string svg =
+        draw({at(17, 0, 0), at(17, 32, 0), at(82, 0, 32), at(82, 32, 32, 0, 10), at(82, 64, 32)});
+    const std::vector<drawn> shapes = shapes_of(svg);
+    ASSERT_EQ(shapes.size(), 5u);
+    std::map<int, std::set<std::string>> groups;
+    for (const drawn& d : shapes) {
+        groups[d.model].insert(d.id);
+    }
+    EXPECT_EQ(groups[17], (std::set<std::string>{"m17-0"}));
+    EXPECT_EQ(groups[82], (std::set<std::string>{"m82-0", "m82-1"}));
+    EXPECT_EQ(definitions_of(svg).size(), 3u);
+}
+
+TEST(PreviewDrawTest, TheExtentIsTheTurnedOutlinesWhateverTheirNumberOfPoints) {
+    // A wheel off its centre (a whole turn of arc: 25 points on its outer
+    // circle, more than a hull is searched through point by point) and a
+    // box, turned by many angles: the picture's scene part reaches exactly
+    // to the outmost corner each way, a margin (24) from the left edge and
+    // the title (40) from the top.
+    const scenefile::model_library lib =
+        scenefile::parse_library("models 1\nmodel 12 wheel\ncolour 1 2 3\narc 5 3 10 20 0 360 0 "
+                                 "1\nbox 30 -2 0 34 2 1\nend\n",
+                                 "t.scene", 7);
+    std::vector<scene_object> objects;
+    for (int k = 0; k < 60; ++k) {
+        objects.push_back(at(12, 97.0 * (k % 7), 61.0 * (k / 7), 0.37 * k - 9));
+    }
+    const std::string svg = draw_svg(objects, lib, "t.scene", "t.scene");
+    const flip g = flip_of(svg);
+    double west = 1e300, east = -1e300, north = 1e300;
+    for (const drawn& d : shapes_of(svg)) {
+        for (const std::string& polygon : d.points) {
+            for (const point corner : points_of(polygon)) {
+                const point p = canvas(d, g, corner.x, corner.y);
+                west = std::min(west, p.x);
+                east = std::max(east, p.x);
+                north = std::min(north, p.y);
+            }
+        }
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(viewBox="0 0 (\S+) (\S+)")re")));
+    // The legend starts a margin right of the scene and is 320 wide.
+    const double scene_width = std::stod(m[1]) - 24 - 24 - 320;
+    EXPECT_NEAR(west, 24, 0.01);
+    EXPECT_NEAR(east - west, scene_width, 0.01);
+    EXPECT_NEAR(north, 40, 0.01);
+}
+
 TEST(PreviewDrawTest, ShowsHigherSolidsLighter) {
     // Ground tops at z 0 and 10, the range of the scene: levels 0 and 20 of
     // 20. The top level mixes 40 % white in: 160 + 0.4 * 95 = 198,
@@ -485,7 +617,7 @@ TEST(PreviewDrawTest, DrawsAnEmptySceneWithItsTitle) {
 TEST(PreviewDrawTest, DrawsAModelWithoutSolidsAsAnEmptyGroup) {
     const scenefile::model_library lib =
         scenefile::parse_library("models 1\nmodel 5 nothing\nend\n", "t.scene", 7);
-    const std::string svg = draw_svg({at(5, 10, 20)}, lib, "t.scene");
+    const std::string svg = draw_svg({at(5, 10, 20)}, lib, "t.scene", "t.scene");
     const std::vector<drawn> shapes = shapes_of(svg);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_TRUE(shapes[0].points.empty());

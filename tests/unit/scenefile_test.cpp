@@ -205,9 +205,52 @@ TEST(SceneReadTest, RefusesWhatIsNotASceneFile) {
          bad_line + "10 -2.000 -1.5x 52.000 0 0 0.000 1 0'\r\n"},
         {"not a number", front + "objects 1\n10 -2.000 nan 52.000 0 0 0.000 1 0\n",
          bad_line + "10 -2.000 nan 52.000 0 0 0.000 1 0'\r\n"},
+        {"infinity", front + "objects 1\n10 -2.000 -inf 52.000 0 0 0.000 1 0\n",
+         bad_line + "10 -2.000 -inf 52.000 0 0 0.000 1 0'\r\n"},
+        // Numbers beyond their limits are named with the limit; a malformed
+        // field on the same line goes first.
         {"a number too large for a scene",
-         front + "objects 1\n10 -2.000 2e9 52.000 0 0 0.000 1 0\n",
-         bad_line + "10 -2.000 2e9 52.000 0 0 0.000 1 0'\r\n"},
+         front + "objects 1\n10 -2.000 2e10 52.000 0 0 0.000 1 0\n",
+         "File 't.scene', line 11: number '2e10' out of range, numbers are at most 10^10 in "
+         "size\r\n"},
+        {"an angle just beyond the limit",
+         front + "objects 1\n10 -2.000 -1.500 52.000 0 0 -10000000000.001 1 0\n",
+         "File 't.scene', line 11: number '-10000000000.001' out of range, numbers are at most "
+         "10^10 in size\r\n"},
+        {"a model number beyond int",
+         front + "objects 1\n2147483648 -2.000 -1.500 52.000 0 0 0.000 1 0\n",
+         "File 't.scene', line 11: whole number '2147483648' out of range, whole numbers are "
+         "-2147483648 to 2147483647\r\n"},
+        {"out of range and malformed", front + "objects 1\n10 -2.000 2e10 x 0 0 0.000 1 0\n",
+         bad_line + "10 -2.000 2e10 x 0 0 0.000 1 0'\r\n"},
+        {"a header value beyond the limit",
+         "ambient 0.5\nheadlight 1e11\ndirectional 0.5\nlightdir -1.0 0.4 0.6\n"
+         "background 140 180 210\nclfactors 1.0 1.0 1.0\nobjects 0\n",
+         "File 't.scene', line 2: number '1e11' out of range, numbers are at most 10^10 in "
+         "size\r\n"},
+        // The count message counts empty lines as lines and says how many.
+        {"one object line and a trailing empty line", front + "objects 1\n" + lead_line + "\n\n",
+         "File 't.scene', line 10: 'objects 1' must be followed by as many object lines, found "
+         "2 lines, 1 of them empty\r\n"},
+        {"blank lines only", crlf(front + "objects 1\n \n\t\n"),
+         "File 't.scene', line 10: 'objects 1' must be followed by as many object lines, found "
+         "2 lines, 2 of them empty\r\n"},
+        // A count quoted like any other text: cut after 80 characters.
+        {"a count of ten thousand digits", front + "objects " + std::string(10000, '7') + "\n",
+         "File 't.scene', line 10: 'objects " + std::string(80, '7') +
+             "...' must be followed by as many object lines, found 0\r\n"},
+        // Bytes of 0x80 and above are quoted as '?', as control characters are.
+        {"a byte-order mark", "\xef\xbb\xbf" + header_lf + "objects 0\n",
+         "File 't.scene', line 1: 'ambient A' expected, found '???ambient 0.5'\r\n"},
+        {"a byte 255 in an object line", front + "objects 1\n10 -2.000 \xff 52.000 0 0 0.000 1 0\n",
+         bad_line + "10 -2.000 ? 52.000 0 0 0.000 1 0'\r\n"},
+        // Line ends of a carriage return alone.
+        {"carriage returns alone", "ambient 0.5\rheadlight 0.3\robjects 0\r",
+         "File 't.scene': lines end in a carriage return alone (CR); LF or CR LF expected\r\n"},
+        {"carriage returns alone, none at the end", "ambient 0.5\rheadlight 0.3\robjects 0",
+         "File 't.scene': lines end in a carriage return alone (CR); LF or CR LF expected\r\n"},
+        {"a last line ended by a carriage return alone", front + "objects 0\r",
+         "File 't.scene': lines end in a carriage return alone (CR); LF or CR LF expected\r\n"},
         {"an empty object line", front + "objects 1\n\n", bad_line + "'\r\n"},
         {"a lone carriage return inside an object line",
          front + "objects 1\n10 -2.000 -1.500\r52.000 0 0 0.000 1 0\n",
@@ -307,14 +350,17 @@ TEST(SceneReadTest, ReadsEveryNumberToTheNearestDouble) {
                                        "0.0001",
                                        "1.25e-3",
                                        "999999999.999",
+                                       "9999999999.999",
+                                       "-10000000000",
+                                       "1e10",
                                        "0000123456.789",
                                        "0.30000000000000004"};
     std::mt19937_64 random(11);
     for (int i = 0; i < 20000; ++i) {
         const int decimals = static_cast<int>(random() % 4);
         constexpr std::uint64_t scale[4] = {1, 10, 100, 1000};
-        // Up to the largest magnitude a scene number may have, 1e9.
-        const std::uint64_t digits = random() % (1000000000ULL * scale[decimals]);
+        // Up to the largest magnitude a scene number may have, 1e10.
+        const std::uint64_t digits = random() % (10000000000ULL * scale[decimals]);
         const char* sign = random() % 2 != 0 ? "-" : "";
         char f[64];
         if (decimals == 0) {
@@ -326,18 +372,25 @@ TEST(SceneReadTest, ReadsEveryNumberToTheNearestDouble) {
         }
         fields.emplace_back(f);
     }
+    using scenefile::text::number_status;
     for (const std::string& f : fields) {
         double expected = 0;
         const auto r = std::from_chars(f.data(), f.data() + f.size(), expected,
                                        std::chars_format::fixed | std::chars_format::scientific);
         ASSERT_TRUE(r.ec == std::errc() && r.ptr == f.data() + f.size()) << f;
         double got = 1;
-        ASSERT_TRUE(scenefile::text::whole_number(f, got)) << f;
+        ASSERT_EQ(scenefile::text::whole_number(f, got), number_status::ok) << f;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << f;
     }
     double unused = 0;
-    for (const char* bad : {"", "-", ".", "1.2.3", "--1", "+1", "1,5", "1000000000.001", "x"}) {
-        EXPECT_FALSE(scenefile::text::whole_number(bad, unused)) << bad;
+    for (const char* bad : {"", "-", ".", "1.2.3", "--1", "+1", "1,5", "x", "1e", "5x"}) {
+        EXPECT_EQ(scenefile::text::whole_number(bad, unused), number_status::malformed) << bad;
+    }
+    // Numbers beyond 10^10 in size, or beyond what a double holds.
+    for (const std::string& big :
+         {std::string("10000000000.001"), std::string("-10000000001"), std::string("1.5e10"),
+          std::string("1e400"), std::string("-1e-400"), std::string(400, '9')}) {
+        EXPECT_EQ(scenefile::text::whole_number(big, unused), number_status::out_of_range) << big;
     }
 }
 
@@ -529,6 +582,38 @@ TEST(LibraryParseTest, NamesTheLineAndWhatWasExpected) {
         // without a line end is a line too.
         {"joined last line", head + "box 1 2 3",
          "File 'circuit.scene', line 10: box needs 6 numbers\r\n"},
+        // A message that quotes that last line says it runs into the count
+        // line: the line in the file reads on ("objects 0objects 2").
+        {"joined last line quoted", "models 0\nobjects 0",
+         "File 'circuit.scene', line 8: 'model NUMBER NAME' expected, found 'objects 0' (the "
+         "library's last line, which runs into the count line for want of a line end)\r\n"},
+        {"joined last line in a block", head + "objects 0",
+         at10 + "'colour', 'box', 'slope', 'arc' or 'end' expected, found 'objects 0' (the "
+                "library's last line, which runs into the count line for want of a line "
+                "end)\r\n"},
+        // Numbers beyond their limits, named with the limit.
+        {"a box coordinate of 1e30", head + "box 0 0 0 1 1 1e30\nend\n",
+         at10 + "number '1e30' out of range, numbers are at most 10^10 in size\r\n"},
+        {"an arc angle just beyond 10^10", head + "arc 0 0 1 2 10000000001 10000000090 0 1\nend\n",
+         at10 + "number '10000000001' out of range, numbers are at most 10^10 in size\r\n"},
+        {"a slope height of 400 digits",
+         head + "slope 0 0 1 1 0 0 0 0 " + std::string(400, '9') + "\nend\n",
+         at10 + "number '" + std::string(80, '9') +
+             "...' out of range, numbers are at most 10^10 in size\r\n"},
+        {"a model number beyond int", "models 1\nmodel 2147483648 x\nend\n",
+         "File 'circuit.scene', line 8: whole number '2147483648' out of range, whole numbers "
+         "are -2147483648 to 2147483647\r\n"},
+        {"a count of models beyond int", "models 99999999999\n",
+         "File 'circuit.scene', line 7: whole number '99999999999' out of range, whole numbers "
+         "are -2147483648 to 2147483647\r\n"},
+        {"a colour beyond int", head + "colour 1 2 99999999999\nend\n",
+         at10 + "colour needs numbers from 0 to 255\r\n"},
+        // Names are kept whole, so they are short.
+        {"a name of 65 characters", "models 1\nmodel 10 " + std::string(65, 'n') + "\nend\n",
+         "File 'circuit.scene', line 8: model name longer than 64 characters\r\n"},
+        {"a name of a million characters",
+         "models 1\nmodel 10 " + std::string(1000000, 'n') + "\nend\n",
+         "File 'circuit.scene', line 8: model name longer than 64 characters\r\n"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -539,7 +624,7 @@ TEST(LibraryParseTest, NamesTheLineAndWhatWasExpected) {
 TEST(LibraryParseTest, TakesTheLimitsOfEachRule) {
     // A whole turn either way, r0 = 0 and r0 = r1, corners level with zb, a
     // slope of no width, colours 0 and 255, names of every kind of character.
-    const model_library lib = parse("models 3\n"
+    const model_library lib = parse("models 4\n"
                                     "model 0 az-AZ-09\n"
                                     "colour 0 0 255\n"
                                     "arc 0 0 0 2 0 360 0 1\n"
@@ -549,8 +634,18 @@ TEST(LibraryParseTest, TakesTheLimitsOfEachRule) {
                                     "model 2147483647 x\n"
                                     "end\n"
                                     "model -2147483648 Y\n"
+                                    "end\n"
+                                    // The longest name, numbers at the limit.
+                                    "model 5 " +
+                                    std::string(64, 'n') +
+                                    "\n"
+                                    "colour 0 0 0\n"
+                                    "box -1e10 -10000000000 -1e10 1e10 10000000000.000 1e10\n"
                                     "end\n");
-    ASSERT_EQ(lib.models.size(), 3u);
+    ASSERT_EQ(lib.models.size(), 4u);
+    EXPECT_EQ(lib.models.at(5).name, std::string(64, 'n'));
+    EXPECT_EQ(box_of(lib.models.at(5).solids[0]).x0, -1e10);
+    EXPECT_EQ(box_of(lib.models.at(5).solids[0]).z1, 1e10);
     EXPECT_EQ(lib.models.at(0).name, "az-AZ-09");
     EXPECT_EQ(lib.models.at(0).solids.size(), 3u);
     EXPECT_EQ(lib.models.at(0).solids[0].col.b, 255);
@@ -743,6 +838,27 @@ TEST(GeometryTest, FootprintOfAnArc) {
     // A quarter disc: one step of 15 degrees, then the centre.
     expect_points(footprint(arc(1, 2, 0, 4, 0, 15, 0, 1)),
                   {{5, 2}, {1 + 4 * c15, 2 + 4 * s15}, {1, 2}}, 1e-12);
+}
+
+TEST(GeometryTest, ArcEndsOnTheAxesAtEveryMultipleOfNinetyDegrees) {
+    // Exact at every multiple of 90 degrees, up to the largest angle a
+    // library may give (10^10). 9999999990 is 111111111 quarter turns, 3 more
+    // than a multiple of 4: south; -9999999990 is one quarter north of a
+    // multiple of 4; 1000000080 is 11111112 quarter turns, a whole number of
+    // turns: east; 1000000170 one quarter more: north.
+    struct end_case {
+        double a0;
+        double x, y; // where the outer circle (radius 2 about (1, 1)) starts
+    };
+    for (const end_case& c :
+         {end_case{9999999990, 1, -1}, end_case{-9999999990, 1, 3}, end_case{1000000080, 3, 1},
+          end_case{1000000170, 1, 3}, end_case{-1000000080, 3, 1}}) {
+        SCOPED_TRACE(c.a0);
+        const std::vector<point2> got = footprint(arc(1, 1, 0, 2, c.a0, c.a0 + 90, 0, 1));
+        ASSERT_EQ(got.size(), 8u); // 6 steps of 15 degrees, then the centre
+        EXPECT_EQ(got.front().x, c.x);
+        EXPECT_EQ(got.front().y, c.y);
+    }
 }
 
 // Twice the signed area vector of a face (Newell), and the face's share of

@@ -221,6 +221,8 @@ std::vector<bad_text> bad_texts() {
          at(33, 1, "expected 'unused' or 'terrain', found the end of the file")},
         {"missing terrain layer, no final line end", minimal.substr(0, minimal.find("terrain") - 1),
          at(32, 60, "expected 'unused' or 'terrain', found the end of the file")},
+        {"something else where the terrain is due", with_line(minimal, 33, "elements"),
+         at(33, 1, "expected 'unused' or 'terrain', found 'elements'")},
         {"20 element rows", header + "elements\n" + zero_rows(20) + "terrain\n",
          at(23, 1, "expected row 21 of the element layer, found 'terrain'")},
         {"terrain rows end early", minimal.substr(0, minimal.size() - 5 * 60),
@@ -241,8 +243,11 @@ std::vector<bad_text> bad_texts() {
          at(2, 5, "expected the file's length in bytes after 'size', found the end of the line")},
         {"size not a number", with_line(minimal, 1, header + "size 1e3"),
          at(2, 6, "expected the file's length in bytes, found '1e3'")},
+        // A track text holds a file of at most 1 MiB (docs/formats.md).
         {"size too large", with_line(minimal, 1, header + "size 2147483648"),
-         at(2, 6, "size '2147483648' too large, at most 2147483647")},
+         at(2, 6, "size '2147483648' too large, at most 1048576")},
+        {"size one above the limit", with_line(minimal, 1, header + "size 1048577"),
+         at(2, 6, "size '1048577' too large, at most 1048576")},
         {"size without its layer", header + "size 1801\nterrain\n",
          at(3, 1, "expected 'elements', found 'terrain'")},
         {"size larger than the text", with_line(minimal, 1, header + "size 1803") + "tail\n7\n",
@@ -270,6 +275,25 @@ TEST(TrackText, EveryFaultIsReportedWithLineAndColumn) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(failure_of(k.text), k.message);
     }
+}
+
+TEST(TrackText, ATailEndsAtTheLargestTrackFile) {
+    // 1801 bytes and a tail of 1046775 codes make 1 MiB (1048576 bytes): the
+    // most a track text holds. One code more is refused where it stands:
+    // line 65 (the first behind "tail"), column 2 * 1046775 + 1.
+    const std::size_t tail = 1048576 - 1801;
+    std::string codes;
+    codes.reserve(2 * tail + 4);
+    for (std::size_t i = 0; i < tail; ++i) {
+        codes += "7 ";
+    }
+    const std::string text = minimal + "tail\n" + codes;
+    const std::string bytes = text_to_track(text + "\n", "t.txt");
+    EXPECT_EQ(bytes.size(), 1048576u);
+    EXPECT_EQ(bytes.back(), 7);
+    EXPECT_EQ(failure_of(text + "8\n"),
+              at(65, 2 * 1046775 + 1,
+                 "more tail codes than a track file of at most 1048576 bytes holds"));
 }
 
 TEST(TrackText, ShortFileWithATailIsRefused) {

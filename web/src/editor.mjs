@@ -24,9 +24,18 @@ export class Editor {
     apply.addEventListener('click', () => onApply(area.value));
   }
 
-  // Shows the text bytes `text` of a track and what trk2txt printed.
+  // Shows the text bytes `text` of a track and what trk2txt printed; `text`
+  // is undefined where trk2txt wrote none (a file beyond its limit).
   show(text, messages) {
     this.#report.textContent = messages;
+    if (text === undefined) {
+      this.#shown = '';
+      this.#area.value = '';
+      this.#area.disabled = true;
+      this.#apply.disabled = true;
+      this.#state.textContent = 'trk2txt gave no text for this file; its message is below.';
+      return;
+    }
     if (text.length > editableBytes) {
       this.#shown = '';
       this.#area.value = '';

@@ -2,7 +2,8 @@
 // elements. It is read by the browser's XML parser (a document of its own,
 // in which nothing runs) and cleaned by DOMPurify to the elements and
 // attributes of plain SVG pictures (no script, no event handler, no link,
-// nothing that loads anything) before it joins the page. Every text of it,
+// nothing that loads anything; <use> only of the picture's own elements)
+// before it joins the page. Every text of it,
 // the model names in the legend among them, stays text: the XML parser has
 // already turned the SVG's escapes into characters, and nothing of it is
 // ever parsed again as markup. A click shows the picture at full size or
@@ -33,7 +34,16 @@ export class TopView {
       this.clear('The top view could not be read.');
       return false;
     }
-    DOMPurify.sanitize(root, { IN_PLACE: true, USE_PROFILES: { svg: true } });
+    // The picture draws each model once in its <defs> and places it with
+    // <use>: kept, but only where it refers to an element of the picture
+    // itself.
+    DOMPurify.sanitize(root, { IN_PLACE: true, USE_PROFILES: { svg: true }, ADD_TAGS: ['use'] });
+    for (const use of root.querySelectorAll('use')) {
+      const target = use.getAttribute('href') ?? use.getAttribute('xlink:href') ?? '';
+      if (!target.startsWith('#')) {
+        use.remove();
+      }
+    }
     this.#container.replaceChildren(document.importNode(root, true));
     return true;
   }

@@ -54,6 +54,11 @@ for (const name of samples) {
     assert.equal(await ui.text('notes-3d'), decode(expected.glb.stdout));
     assert.equal(await ui.text('notes-top'), decode(expected.svg.stdout));
     assert.equal(await ui.text('text-messages'), decode(expected.text.stdout));
+    // The top view is the module's SVG: every object it places is shown.
+    const placed = (decode(expected.svg.file(`${base}.svg`)).match(/<use /g) ?? []).length;
+    assert.ok(placed > 0, 'the SVG places its objects');
+    assert.equal(await ui.page.$$eval('#scene-top svg use', (u) => u.length), placed,
+                 'objects placed in the top view');
 
     // The converter prints a rotation line for every start element.
     const hasStart = /Rotated/.test(decode(expected.convert.stdout));

@@ -1,0 +1,433 @@
+// Output paths, end to end: every program writes its output file through one
+// writer (platform::write_output_file for the four tools, the converter's
+// scene writer for trk2scene), and each case here gives the converter's
+// answer for all five: a write-protected file, a read-only folder, the
+// longest names, links, standard output as the output, devices and pipes, a
+// file-size limit and a signal while the file is written. The expected
+// contents are those of the same run into a plain new file.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::file_exists;
+using testsupport::read_file;
+using testsupport::run_result;
+using testsupport::scratch_dir;
+using testsupport::write_file;
+
+const std::string header = "ambient 0.5\r\nheadlight 0.3\r\ndirectional 0.5\r\n"
+                           "lightdir -1.0 0.4 0.6\r\nbackground 140 180 210\r\n"
+                           "clfactors 1.0 1.0 1.0\r\n";
+// Our library format, with the two models the converter places here.
+const std::string library = "models 2\nmodel 5 five\ncolour 1 2 3\nbox -4 -4 0 4 4 1\nend\n"
+                            "model 118 plate\ncolour 9 9 9\nbox -16 -16 -1 16 16 0\nend\n";
+
+// A program and the input it reads (in the scratch folder); the converter
+// also reads src/zuxlist and src/mdls4zu there.
+struct program {
+    const char* name;
+    std::string binary;
+    const char* input;
+    bool writes_in_place; // the converter; the tools replace the file
+};
+
+const std::vector<program>& programs() {
+    static const std::vector<program> all = {
+        {"trk2scene", testsupport::binary_path(), "in.trk", true},
+        {"scene2svg", SCENE2SVG_BIN, "s.scene", false},
+        {"scene2gltf", SCENE2GLTF_BIN, "s.scene", false},
+        {"trk2txt", TRK2TXT_BIN, "in.trk", false},
+        {"txt2trk", TXT2TRK_BIN, "t.txt", false},
+    };
+    return all;
+}
+
+// A folder with every input, open to every user, and a copy of each program
+// that every user may run; `expected` holds what each program writes into a
+// plain new file and what it prints then.
+class Outputs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_file(dir / "src/zuxlist", "n 7 t 5 r 0\n");
+        write_file(dir / "src/mdls4zu", library);
+        testsupport::track_bytes t;
+        t.set_element(1, 30, 7);
+        write_file(dir / "in.trk", t.bytes);
+        write_file(dir / "s.scene", header + crlf(library) + "objects 2\r\n" +
+                                        "118 -20.050 380.000 380.000 0 0 0.000 1 0\r\n" +
+                                        "5 -20.000 -100.000 -100.000 0 0 0.000 1 0\r\n");
+        std::string text = "trk2scene-track 1\nelements\n";
+        for (int layer = 0; layer < 2; ++layer) {
+            for (int r = 1; r <= 30; ++r) {
+                text += "0";
+                for (int c = 2; c <= 30; ++c) {
+                    text += " 0";
+                }
+                text += "\n";
+            }
+            text += layer == 0 ? "terrain\n" : "";
+        }
+        write_file(dir / "t.txt", text);
+        for (const program& p : programs()) {
+            fs::copy_file(p.binary, dir / p.name);
+        }
+        open_to_all(dir.path());
+        for (const program& p : programs()) {
+            const run_result r = run(p, "plain.out");
+            ASSERT_EQ(r.status, 0) << p.name << ": " << r.output;
+            expected_file.push_back(read_file(dir / "plain.out"));
+            expected_console.push_back(r.output);
+            fs::remove(dir / "plain.out");
+        }
+    }
+
+    static std::string crlf(const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            out += c == '\n' ? "\r\n" : std::string(1, c);
+        }
+        return out;
+    }
+
+    static void open_to_all(const std::string& root) {
+        fs::permissions(root, fs::perms::all);
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            fs::permissions(e.path(), fs::perms::all);
+        }
+    }
+
+    // Runs `p` on its input into `output`, through bash with `redirect`
+    // behind it, as the user `uid`; `before` runs first in the same shell.
+    run_result run(const program& p, const std::string& output, const std::string& redirect = "",
+                   int uid = -1, const std::string& before = "") {
+        return testsupport::run_shell(before + "exec ./" + p.name + " " + p.input + " '" + output +
+                                          "' " + redirect,
+                                      dir.path(), uid);
+    }
+
+    // Files the tests lock against a user are locked against "nobody" when
+    // the tests run as root (root may write anything), else against the
+    // test's own user.
+    static int locked_out_user() { return ::geteuid() == 0 ? 65534 : -1; }
+
+    std::size_t entries(const std::string& folder) const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
+            ++n;
+        }
+        return n;
+    }
+
+    scratch_dir dir;
+    std::vector<std::string> expected_file;
+    std::vector<std::string> expected_console;
+};
+
+TEST_F(Outputs, AWriteProtectedFileIsNotReplaced) {
+    const int uid = locked_out_user();
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        write_file(dir / "kept.out", "precious");
+        fs::permissions(dir / "kept.out",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const run_result r = run(p, "kept.out", "", uid);
+        EXPECT_EQ(r.output, "Could not open 'kept.out'\r\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(dir / "kept.out"), "precious");
+        fs::permissions(dir / "kept.out", fs::perms::all);
+    }
+}
+
+TEST_F(Outputs, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    const int uid = locked_out_user();
+    fs::create_directory(dir / "ro");
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        fs::permissions(dir / "ro", fs::perms::all);
+        write_file(dir / "ro/out", "an older and longer content than some outputs have");
+        fs::permissions(dir / "ro/out", fs::perms::all);
+        if (uid != -1) {
+            ASSERT_EQ(
+                ::chown((dir / "ro/out").c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)),
+                0);
+        }
+        fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        struct stat before {};
+        ASSERT_EQ(::stat((dir / "ro/out").c_str(), &before), 0);
+        const run_result r = run(p, "ro/out", "", uid);
+        EXPECT_EQ(r.output, expected_console[i]);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(dir / "ro/out"), expected_file[i]);
+        struct stat after {};
+        ASSERT_EQ(::stat((dir / "ro/out").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written where it stands";
+        EXPECT_EQ(entries(dir / "ro"), 1u);
+    }
+}
+
+TEST_F(Outputs, TheLongestNamesAreWritten) {
+    // 252 bytes: the temporary name of the old writer (the name and seven
+    // more) did not fit; 255 is the longest a folder takes.
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        for (const std::size_t length : {252, 255}) {
+            const std::string name(length, 'n');
+            const std::size_t before = entries(dir.path());
+            const run_result r = run(p, name);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(read_file(dir / name), expected_file[i]);
+            fs::remove(dir / name);
+            EXPECT_EQ(entries(dir.path()), before);
+        }
+    }
+}
+
+TEST_F(Outputs, ADanglingLinkIsWrittenThrough) {
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        fs::create_symlink("target.out", dir / "link.out");
+        const run_result r = run(p, "link.out");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.out"));
+        EXPECT_EQ(read_file(dir / "target.out"), expected_file[i]);
+        fs::remove(dir / "link.out");
+        fs::remove(dir / "target.out");
+    }
+}
+
+TEST_F(Outputs, HardLinksAsDocumented) {
+    // The converter writes the file where it stands, so every name of it
+    // shows the new contents; the tools write a new file that takes the
+    // name, so another name keeps the old contents (docs/formats.md).
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        write_file(dir / "out", "old");
+        fs::create_hard_link(dir / "out", dir / "other");
+        const run_result r = run(p, "out");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(dir / "out"), expected_file[i]);
+        EXPECT_EQ(read_file(dir / "other"), p.writes_in_place ? expected_file[i] : "old");
+        fs::remove(dir / "out");
+        fs::remove(dir / "other");
+    }
+}
+
+TEST_F(Outputs, StandardOutputsFileGetsTheOutputBehindWhatItHolds) {
+    // /dev/stdout is the file standard output writes to: the output goes in
+    // behind what the file held (">>") or what the run printed before, and
+    // what the run prints after it follows it; nothing is replaced.
+    write_file(dir / "log", "");
+    const std::size_t files = entries(dir.path());
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        write_file(dir / "log", "earlier lines\n");
+        const run_result appended = run(p, "/dev/stdout", ">> log");
+        EXPECT_EQ(appended.status, 0);
+        EXPECT_EQ(read_file(dir / "log"),
+                  "earlier lines\n" + expected_file[i] + expected_console[i]);
+
+        write_file(dir / "log", "emptied by the shell");
+        const run_result emptied = run(p, "/dev/stdout", "> log");
+        EXPECT_EQ(emptied.status, 0);
+        EXPECT_EQ(read_file(dir / "log"), expected_file[i] + expected_console[i]);
+
+        const run_result piped = run(p, "/dev/stdout", "| cat");
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.output, expected_file[i] + expected_console[i]);
+        EXPECT_EQ(entries(dir.path()), files) << "no file made or left beside the log";
+    }
+}
+
+TEST_F(Outputs, DevicesAndPipesAreWrittenDirectly) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        // A named pipe: what its reader gets is the output.
+        const run_result r =
+            testsupport::run_shell("cat fifo > got & ./" + std::string(p.name) + " " + p.input +
+                                       " fifo; s=$?; wait; exit $s",
+                                   dir.path());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, expected_console[i]);
+        EXPECT_EQ(read_file(dir / "got"), expected_file[i]);
+        EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+        // /dev/null while standard output is a file: neither is touched.
+        write_file(dir / "log", "log\n");
+        const run_result null = run(p, "/dev/null", ">> log");
+        EXPECT_EQ(null.status, 0);
+        EXPECT_EQ(read_file(dir / "log"), "log\n" + expected_console[i]);
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        // /dev/full: a device that takes nothing.
+        const run_result full = run(p, "/dev/full");
+        EXPECT_EQ(full.output, "Could not write '/dev/full'\r\n");
+        EXPECT_EQ(full.status, 1);
+    }
+}
+
+TEST_F(Outputs, AFileSizeLimitFailsTheRunAndLeavesNothing) {
+    // Every output here is larger than 1 KiB but that of txt2trk (1801
+    // bytes, still larger): the write stops at the limit, the run says so,
+    // and neither the file nor a temporary one is left. (The converter is
+    // ended by SIGXFSZ there, as any program that does not handle it.)
+    for (std::size_t i = 1; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        ASSERT_GT(expected_file[i].size(), 1024u);
+        const std::size_t before = entries(dir.path());
+        const run_result r = run(p, "out", "", -1, "ulimit -f 1; ");
+        EXPECT_EQ(r.output, "Could not write 'out'\r\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(entries(dir.path()), before);
+        // An older file stays as it was.
+        write_file(dir / "out", "old");
+        EXPECT_EQ(run(p, "out", "", -1, "ulimit -f 1; ").status, 1);
+        EXPECT_EQ(read_file(dir / "out"), "old");
+        fs::remove(dir / "out");
+    }
+}
+
+TEST_F(Outputs, InPlaceTheOldContentsSurviveAFileSizeLimit) {
+    // Room for the new contents is reserved before the old are touched.
+    const int uid = locked_out_user();
+    fs::create_directory(dir / "ro");
+    for (std::size_t i = 1; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        fs::permissions(dir / "ro", fs::perms::all);
+        write_file(dir / "ro/out", "old");
+        fs::permissions(dir / "ro/out", fs::perms::all);
+        if (uid != -1) {
+            ASSERT_EQ(
+                ::chown((dir / "ro/out").c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)),
+                0);
+        }
+        fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        const run_result r = run(p, "ro/out", "", uid, "ulimit -f 1; ");
+        EXPECT_EQ(r.output, "Could not write 'ro/out'\r\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(dir / "ro/out"), "old");
+    }
+}
+
+TEST_F(Outputs, TrackTextWillNotWriteOverTheElementList) {
+    // trk2txt reads src/zuxlist as well as the track; the converter refuses
+    // such a path too.
+    const std::string list = read_file(dir / "src/zuxlist");
+    fs::create_symlink("src/zuxlist", dir / "list-link");
+    for (const char* path : {"src/zuxlist", "./src/../src/zuxlist", "list-link"}) {
+        SCOPED_TRACE(path);
+        const run_result r = run(programs()[3], path);
+        EXPECT_EQ(r.output,
+                  "Will not write the output over the input file '" + std::string(path) + "'\r\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(dir / "src/zuxlist"), list);
+    }
+}
+
+// ---- A signal while the temporary file exists ------------------------------
+
+// A scene whose picture takes some 20 MB, so that writing it takes long
+// enough to stop the program in the middle (10 MB for the sanitized
+// programs, which take many times longer to draw it but write as fast).
+std::string big_scene() {
+#ifdef TRK2SCENE_SANITIZED
+    constexpr int objects = 100000;
+#else
+    constexpr int objects = 200000;
+#endif
+    std::string scene = header + "models 0\r\nobjects " + std::to_string(objects) + "\r\n";
+    for (int i = 0; i < objects; ++i) {
+        scene += std::to_string(i % 7) + " 0 " + std::to_string(i % 640) + " " +
+                 std::to_string(i / 640) + " 0 0 0 1 0\r\n";
+    }
+    return scene;
+}
+
+TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
+    scratch_dir dir;
+    write_file(dir / "big.scene", big_scene());
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        // The program is stopped as soon as its temporary file appears, the
+        // signal sent, and the program let go on; tries again when the file
+        // was renamed before the stop took hold.
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (::chdir(dir.path().c_str()) != 0) {
+                    ::_exit(126);
+                }
+                ::execl(SCENE2SVG_BIN, SCENE2SVG_BIN, "big.scene", "big.svg",
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            pollfd ready{watch, POLLIN, 0};
+            const bool created = ::poll(&ready, 1, 120000) == 1;
+            ::kill(pid, SIGSTOP);
+            ::close(watch);
+            if (!created) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                FAIL() << "no file created within two minutes";
+            }
+            std::string temporary;
+            for (const auto& e : fs::directory_iterator(dir.path())) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind("big.svg.", 0) == 0) {
+                    temporary = name;
+                }
+            }
+            caught = !temporary.empty();
+            if (caught) {
+                ::kill(pid, sig);
+            }
+            ::kill(pid, SIGCONT);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (caught) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+                    << "ended by the signal, as it would have been";
+                EXPECT_FALSE(file_exists(dir / temporary)) << temporary;
+                EXPECT_FALSE(file_exists(dir / "big.svg"));
+            }
+            fs::remove(dir / "big.svg");
+        }
+        EXPECT_TRUE(caught) << "never caught the program while it wrote";
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) {
+            ++files;
+        }
+        EXPECT_EQ(files, 1u) << "the scene alone";
+    }
+}
+
+} // namespace
