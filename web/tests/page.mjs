@@ -178,9 +178,9 @@ export function changedBox(a, b) {
   return box;
 }
 
-// The JSON document of a .glb (its first chunk), as the glTF 2.0
-// specification lays the file out: a 12-byte header, then chunks of a
-// 4-byte length, a 4-byte type and the data.
+// The JSON document of a .glb (its first chunk), as binary glTF 2.0 lays
+// the file out: a 12-byte header, then chunks of a 4-byte length, a 4-byte
+// type and the data.
 export function glbJson(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (view.getUint32(0, true) !== 0x46546c67 || view.getUint32(16, true) !== 0x4e4f534a) {
