@@ -19,15 +19,8 @@ constexpr const char* lighting_header = "ambient 0.5\n"
                                         "clfactors 1.0 1.0 1.0\n";
 
 constexpr std::int32_t leading_model = 118;
-constexpr std::int32_t companion_model = 133;
-constexpr std::int32_t model_with_companion = 99;
 constexpr float leading_distance = 480.0f;
 constexpr double leading_height = -0.05;
-constexpr double companion_height = 11.25;
-
-double sum(float a, float b) {
-    return static_cast<double>(a) + static_cast<double>(b);
-}
 
 // Room for any object line: a model number and four fields made of floats
 // (sums of two, or a float times 480 plus one), all below 10^42, each with
@@ -106,16 +99,9 @@ template <class Emit> void format_object_lines(const scene& s, Emit&& emit) {
                      static_cast<double>(s.orient.ymul) * static_cast<double>(leading_distance) +
                          static_cast<double>(off.y),
                      0.0, '1'));
-    for (std::size_t k = 0; k < static_cast<std::size_t>(list.kept); ++k) {
-        const double x = sum(list.x[k], off.x);
-        const double y = sum(list.y[k], off.y);
-        const double a = static_cast<double>(list.angle[k]);
-        emit(format_line(line, list.model[k], sum(list.z[k], off.z), x, y, a, '1'));
-        if (list.model[k] == model_with_companion) {
-            emit(format_line(line, companion_model, sum(list.z[k], off.z) + companion_height, x, y,
-                             a, '3'));
-        }
-    }
+    for_each_object_line(s, [&](const object_line& o) {
+        emit(format_line(line, o.model, o.z, o.x, o.y, o.angle, o.kind));
+    });
 }
 
 } // namespace

@@ -14,9 +14,51 @@
 
 #include "driver/scene.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr const char* model_library_path = "src/mdls4zu";
+
+// One object line behind the leading line: a kept entry of the scene list
+// (kind 1), or the companion behind an entry of model 99 (kind 3): model 133,
+// 11.25 higher, at the same place and angle. Values as they are printed: the
+// sums of the stored floats and the scene offsets, in double.
+struct object_line {
+    std::int32_t model = 0;
+    double z = 0;
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    char kind = '1';
+};
+
+constexpr std::int32_t model_with_companion = 99;
+constexpr std::int32_t companion_model = 133;
+constexpr double companion_height = 11.25;
+
+// Calls visit(line) for every object line of `s` behind the leading line, in
+// the order the scene file lists them.
+template <class Visit> void for_each_object_line(const scene& s, Visit&& visit) {
+    const scene_list& list = s.list;
+    const scene_offsets& off = s.offsets;
+    const auto sum = [](float a, float b) {
+        return static_cast<double>(a) + static_cast<double>(b);
+    };
+    for (std::size_t k = 0; k < static_cast<std::size_t>(list.kept); ++k) {
+        const object_line line{list.model[k],
+                               sum(list.z[k], off.z),
+                               sum(list.x[k], off.x),
+                               sum(list.y[k], off.y),
+                               static_cast<double>(list.angle[k]),
+                               '1'};
+        visit(line);
+        if (line.model == model_with_companion) {
+            visit(object_line{companion_model, line.z + companion_height, line.x, line.y,
+                              line.angle, '3'});
+        }
+    }
+}
 
 // Appends `v` printed with exactly `decimals` digits after the point, as
 // printf's "%1.<decimals>f" prints it.
