@@ -722,4 +722,61 @@ std::string draw_svg(const std::vector<scene_object>& objects,
     return svg;
 }
 
+namespace {
+
+// The heights of the fixed shading of small pictures: none at z 0, the most
+// at z 32.
+constexpr levels small_levels{true, 0, 32};
+
+int small_level(double z) {
+    return std::clamp(small_levels.of(z), 0, top_level);
+}
+
+} // namespace
+
+std::string draw_small_svg(const std::vector<scene_object>& objects,
+                           const scenefile::model_library& library) {
+    std::map<int, shown_model> shown;
+    std::vector<drawn_object> drawn = show_models(objects, library, shown);
+    std::size_t points = 0;
+    for (const drawn_object& d : drawn) {
+        points += d.shown->points;
+        if (points > max_small_outline_points) {
+            platform::fail(
+                platform::format("A small picture would need more than %zu outline points\r\n",
+                                 max_small_outline_points));
+        }
+    }
+    const double half = cell_size / 2;
+    extent e{-half, half, -half, half};
+    for (drawn_object& d : drawn) {
+        add_object(e, *d.object, *d.shown);
+    }
+    const std::string width = num(e.x1 - e.x0);
+    const std::string height = num(e.y1 - e.y0);
+    std::string svg;
+    put(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"", num(e.x0), " ", num(-e.y1),
+        " ", width, " ", height, "\" width=\"", width, "\" height=\"", height, "\">\n");
+    put(svg, "<g transform=\"matrix(1 0 0 -1 0 0)\">\n");
+    std::vector<const drawn_object*> order;
+    for (const drawn_object& d : drawn) {
+        order.push_back(&d);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const drawn_object* a, const drawn_object* b) { return a->top < b->top; });
+    for (const drawn_object* d : order) {
+        const scene_object& o = *d->object;
+        const double degrees = std::fmod(o.angle, two_pi) * 180.0 / std::numbers::pi;
+        put(svg, "<g transform=\"translate(", num(o.x), " ", num(o.y), ") rotate(", num(degrees),
+            ")\">");
+        for (const patch& p : d->shown->patches) {
+            put(svg, "<polygon points=\"", p.points_text, "\" fill=\"",
+                hex(lighter({p.col.r, p.col.g, p.col.b}, small_level(o.z + p.height))), "\"/>");
+        }
+        put(svg, "</g>\n");
+    }
+    put(svg, "</g>\n</svg>\n");
+    return svg;
+}
+
 } // namespace preview

@@ -62,4 +62,36 @@ std::string draw_svg(const std::vector<scenefile::scene_object>& objects,
                      const scenefile::model_library& library, std::string_view title,
                      const std::string& scene_name);
 
+// The most outline points a small picture (below) draws.
+constexpr std::size_t max_small_outline_points = 10'000;
+
+// A small picture of a few objects seen from above, such as the objects of
+// one cell of a track, for a palette or a map of cells. `objects` stand
+// around the origin (positions in scene units, x east, y north); each is
+// drawn as draw_svg draws it: one polygon per solid of its model (the
+// library's, or the placeholder), the model's outline from above at the
+// object's place and angle, the solids from the lowest top to the highest,
+// and the objects from the lowest highest point to the highest, in the order
+// given where they tie. The shading is the same in every small picture:
+// each solid's colour with more white mixed in the higher its top stands,
+// in 20 levels from z 0 (none) to z 32 (the most, as in draw_svg), no less
+// below and no more above. There is no title, legend, grid, start ring or
+// id, so that many pictures can stand in one document:
+//
+//   <svg xmlns="http://www.w3.org/2000/svg" viewBox="X -Y W H" width="W" height="H">
+//   <g transform="matrix(1 0 0 -1 0 0)">
+//   <g transform="translate(x y) rotate(degrees)"><polygon points="..." fill="#rrggbb"/>...</g>
+//   ...
+//   </g>
+//   </svg>
+//
+// The view box is the square of one cell (cell_size) centred on the origin,
+// widened to every outline point: X, Y the west and north edges, W, H the
+// width and height, with y pointing up the picture (north). Numbers are
+// written as in draw_svg. A picture whose objects would need more than
+// max_small_outline_points outline points fails through platform::fail with
+// "A small picture would need more than 10000 outline points\r\n".
+std::string draw_small_svg(const std::vector<scenefile::scene_object>& objects,
+                           const scenefile::model_library& library);
+
 } // namespace preview

@@ -1,6 +1,7 @@
 // Unit tests of scene2svg's picture: every object line drawn from its model's
 // solids in the scene's model library, seen from above. (Reading the scene
 // file and its library is tested in scenefile_test.cpp.)
+#include "platform/failure.h"
 #include "preview/svg_drawing.h"
 #include "scenefile/model_library.h"
 
@@ -626,6 +627,92 @@ TEST(PreviewDrawTest, DrawsAModelWithoutSolidsAsAnEmptyGroup) {
     // margins (24 each) from it.
     EXPECT_NE(svg.find(R"(class="key m5" x="48" y="40" width="16" height="16" fill="none")"),
               std::string::npos);
+}
+
+// ---- Small pictures -----------------------------------------------------------------
+
+scene_object small_object(int model, double x, double y, double z, double angle) {
+    scene_object o;
+    o.model = model;
+    o.x = x;
+    o.y = y;
+    o.z = z;
+    o.angle = angle;
+    return o;
+}
+
+std::string small_picture(const std::string& view_box, const std::string& groups) {
+    const std::size_t space = view_box.rfind(' ');
+    const std::size_t before = view_box.rfind(' ', space - 1);
+    const std::string width = view_box.substr(before + 1, space - before - 1);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + view_box + "\" width=\"" +
+           width + "\" height=\"" + view_box.substr(space + 1) + "\">\n" +
+           "<g transform=\"matrix(1 0 0 -1 0 0)\">\n" + groups + "</g>\n</svg>\n";
+}
+
+// The road's surface, 12 by 32 with its top at 0.5, colour 92 92 100; shaded
+// on the fixed scale from z 0 to 32 in 20 levels: level round(20 (z + 0.5) /
+// 32), which mixes 2 % of white per level into the colour.
+TEST(SmallPictureTest, TheCellAndEveryOutlineOnAFixedShading) {
+    const scenefile::model_library library = scenefile::parse_library(
+        "models 1\nmodel 10 road\ncolour 92 92 100\nbox -6 -16 0 6 16 0.5\nend\n", "t", 1);
+    const std::string road = R"(<polygon points="-6,-16 6,-16 6,16 -6,16" fill=")";
+    struct picture_case {
+        const char* what;
+        std::vector<scene_object> objects;
+        std::string expected;
+    };
+    const picture_case cases[] = {
+        {"on the ground: level 0",
+         {small_object(10, 0, 0, 0, 0)},
+         small_picture("-16 -16 32 32",
+                       "<g transform=\"translate(0 0) rotate(0)\">" + road + "#5c5c64\"/></g>\n")},
+        // Turned a quarter, it spans x -16 to 16 and y -6 to 6 around its
+        // place x 16: east to x 32. At z 16: level 10, 20 % white:
+        // 92 + 0.2 x 163 = 124.6 and 100 + 0.2 x 155 = 131.
+        {"turned, raised and reaching out of the cell",
+         {small_object(10, 16, 0, 16, pi / 2)},
+         small_picture("-16 -16 48 32", "<g transform=\"translate(16 0) rotate(90)\">" + road +
+                                            "#7d7d83\"/></g>\n")},
+        // No more than 40 % white above z 32: 92 + 0.4 x 163 = 157.2,
+        // 100 + 0.4 x 155 = 162; no less than none below z 0.
+        {"higher than the scale, and lower, the higher drawn last",
+         {small_object(10, 0, 40, 100, 0), small_object(10, 0, -40, -10, 0)},
+         small_picture("-16 -56 32 112", "<g transform=\"translate(0 -40) rotate(0)\">" + road +
+                                             "#5c5c64\"/></g>\n" +
+                                             "<g transform=\"translate(0 40) rotate(0)\">" + road +
+                                             "#9d9da2\"/></g>\n")},
+        {"a model the library lacks is the placeholder tile", {small_object(77, 0, 0, 0, 0)}, ""},
+        {"nothing", {}, small_picture("-16 -16 32 32", "")},
+    };
+    for (const picture_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string svg = preview::draw_small_svg(c.objects, library);
+        if (c.expected.empty()) {
+            EXPECT_NE(svg.find(R"(<polygon points="-16,-16 16,-16 16,16 -16,16" fill=")"),
+                      std::string::npos)
+                << svg;
+        } else {
+            EXPECT_EQ(svg, c.expected);
+        }
+    }
+}
+
+TEST(SmallPictureTest, RefusesMoreThanItsOutlinePoints) {
+    // 2501 boxes of four corners each: 10004 points.
+    std::string text = "models 1\nmodel 5 many\ncolour 1 2 3\n";
+    for (int k = 0; k < 2501; ++k) {
+        text += "box 0 0 0 1 1 1\n";
+    }
+    const scenefile::model_library library = scenefile::parse_library(text + "end\n", "t", 1);
+    EXPECT_NO_THROW(preview::draw_small_svg({}, library));
+    try {
+        preview::draw_small_svg({small_object(5, 0, 0, 0, 0)}, library);
+        ADD_FAILURE() << "drawn";
+    } catch (const platform::failure& f) {
+        EXPECT_EQ(f.message.view(),
+                  "A small picture would need more than 10000 outline points\r\n");
+    }
 }
 
 } // namespace
