@@ -1,0 +1,287 @@
+#include "trackedit/facts.h"
+
+#include "platform/failure.h"
+#include "platform/textio.h"
+#include "platform/whole_file.h"
+#include "preview/svg_drawing.h"
+#include "scenefile/model_library.h"
+#include "scenefile/scene_file.h"
+#include "track/element_list.h"
+#include "track/placed_object.h"
+#include "track/track_map.h"
+#include "trackedit/cell_edit.h"
+#include "trackedit/cell_objects.h"
+#include "tracktext/track_text.h"
+
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace trackedit {
+
+namespace {
+
+using platform::fail;
+using platform::format;
+
+constexpr const char* library_path = "src/mdls4zu";
+constexpr std::size_t max_changes = 2 * grid_cells;
+constexpr std::size_t max_pictures = 256;
+
+// ---- Arguments -------------------------------------------------------------
+
+int number(const char* argument) {
+    const std::string_view text(argument);
+    const std::size_t digits_from = text.starts_with('-') ? 1 : 0;
+    const std::string_view digits = text.substr(digits_from);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        fail(format("'%s' is not a number\r\n", argument));
+    }
+    int value = 0;
+    for (const char d : digits) {
+        value = value * 10 + (d - '0');
+    }
+    return digits_from == 1 ? -value : value;
+}
+
+layer layer_named(const char* argument) {
+    const std::string_view name(argument);
+    if (name == "element") {
+        return layer::element;
+    }
+    if (name == "terrain") {
+        return layer::terrain;
+    }
+    fail(format("'%s' is not a layer\r\n", argument));
+}
+
+layers layers_named(const char* argument) {
+    if (std::string_view(argument) == "both") {
+        return layers::both;
+    }
+    return layer_named(argument) == layer::element ? layers::element : layers::terrain;
+}
+
+void expect(bool right, const char* fact) {
+    if (!right) {
+        fail(format("Wrong number of parameters for '%s'\r\n", fact));
+    }
+}
+
+// ---- Inputs ----------------------------------------------------------------
+
+std::string read_track(const char* path) {
+    return platform::read_whole_file(path, {tracktext::max_track_bytes, "a track file"});
+}
+
+element_table element_list() {
+    element_table table;
+    load_element_list(table);
+    return table;
+}
+
+// The model library as the converter copies it into a scene file (the text
+// rules of platform/textio.h), parsed as the scene's tools parse it.
+scenefile::model_library model_library() {
+    platform::text_reader in;
+    if (!in.open(library_path)) {
+        fail("Could not open 'mdls4zu'\r\n");
+    }
+    std::string text;
+    char block[1 << 14];
+    for (std::size_t n; (n = in.read(block, sizeof block)) != 0;) {
+        if (text.size() + n > scenefile::max_scene_bytes) {
+            fail(format("The model library '%s' is larger than %zu bytes, the most a scene file "
+                        "holds\r\n",
+                        library_path, scenefile::max_scene_bytes));
+        }
+        text.append(block, n);
+    }
+    if (in.failed()) {
+        fail("Could not read 'mdls4zu'\r\n");
+    }
+    return scenefile::parse_library(text, library_path, 1);
+}
+
+// ---- JSON ------------------------------------------------------------------
+
+// A name as a JSON string: printable ASCII kept, every other byte '?'. (Our
+// library's names are letters, digits and dashes; the rest is for safety.)
+void put_name(std::string& out, std::string_view name) {
+    out += '"';
+    for (const char c : name) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else {
+            out += c >= ' ' && c <= '~' ? c : '?';
+        }
+    }
+    out += '"';
+}
+
+// {"model":M,"name":"N"} of one object, with its layer when it is named.
+void put_object(std::string& out, const scenefile::scene_object& o,
+                const scenefile::model_library& library, const char* layer_name = nullptr) {
+    out += '{';
+    if (layer_name != nullptr) {
+        out += format("\"layer\":\"%s\",", layer_name);
+    }
+    out += format("\"model\":%d,\"name\":", o.model);
+    put_name(out, scenefile::model_for(library, o.model).name);
+    out += '}';
+}
+
+void put_objects(std::string& out, const std::vector<scenefile::scene_object>& objects,
+                 const scenefile::model_library& library) {
+    out += '[';
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        out += k == 0 ? "" : ",";
+        put_object(out, objects[k], library);
+    }
+    out += ']';
+}
+
+// ---- The facts -------------------------------------------------------------
+
+void cells(int argc, char** argv) {
+    expect(argc == 4, "cells");
+    const std::string track = read_track(argv[2]);
+    platform::refuse_overwriting_input(argv[3], argv[2]);
+    platform::write_output_file(argv[3], cell_codes(track));
+}
+
+void set(int argc, char** argv) {
+    expect(argc >= 8 && (argc - 4) % 4 == 0, "set");
+    std::vector<cell_change> changes;
+    for (int i = 4; i + 3 < argc; i += 4) {
+        if (changes.size() == max_changes) {
+            fail(format("More than %zu cells changed at once\r\n", max_changes));
+        }
+        changes.push_back(
+            {number(argv[i]), number(argv[i + 1]), layer_named(argv[i + 2]), number(argv[i + 3])});
+    }
+    const std::string track = read_track(argv[2]);
+    platform::refuse_overwriting_input(argv[3], argv[2]);
+    platform::write_output_file(argv[3], with_cells(track, changes));
+}
+
+void codes(int argc, char** argv) {
+    expect(argc == 4, "codes");
+    const layer which = layer_named(argv[2]);
+    const element_table table = which == layer::element ? element_list() : element_table{};
+    const scenefile::model_library library = model_library();
+    std::string json = "{\"codes\":[";
+    bool first = true;
+    for (int code = 0; code <= 255; ++code) {
+        const std::vector<scenefile::scene_object> objects =
+            which == layer::element ? cell_objects(table, code, 0, layers::element)
+                                    : cell_objects(table, 0, code, layers::terrain);
+        if (objects.empty()) {
+            continue;
+        }
+        json += first ? "" : ",";
+        first = false;
+        json += format("{\"code\":%d,\"objects\":", code);
+        put_objects(json, objects, library);
+        json += '}';
+    }
+    json += "]}";
+    platform::write_output_file(argv[3], json);
+}
+
+void cell(int argc, char** argv) {
+    expect(argc == 6, "cell");
+    const int column = number(argv[3]);
+    const int row = number(argv[4]);
+    check_cell(column, row);
+    const std::string track = read_track(argv[2]);
+    const element_table table = element_list();
+    const scenefile::model_library library = model_library();
+    const std::string codes = cell_codes(track);
+    const auto at = static_cast<std::size_t>(grid_size * (row - 1) + (column - 1));
+    const int element = static_cast<unsigned char>(codes[at]);
+    const int terrain =
+        static_cast<unsigned char>(codes[static_cast<std::size_t>(grid_cells) + at]);
+
+    std::string json = format("{\"column\":%d,\"row\":%d", column, row);
+    for (const auto& [which, name, code] :
+         {std::tuple{layer::element, "element", element}, {layer::terrain, "terrain", terrain}}) {
+        const std::size_t offset = cell_offset(column, row, which);
+        json += format(",\"%s\":{\"code\":%d,\"offset\":%zu,\"inFile\":%s}", name, code, offset,
+                       offset < track.size() ? "true" : "false");
+    }
+    json += ",\"objects\":[";
+    bool first = true;
+    for (const auto& [which, name] :
+         {std::pair{layers::terrain, "terrain"}, std::pair{layers::element, "element"}}) {
+        for (const scenefile::scene_object& o : cell_objects(table, element, terrain, which)) {
+            json += first ? "" : ",";
+            first = false;
+            put_object(json, o, library, name);
+        }
+    }
+    json += "]}";
+    platform::refuse_overwriting_input(argv[5], argv[2]);
+    platform::write_output_file(argv[5], json);
+}
+
+void pictures(int argc, char** argv) {
+    expect(argc >= 6 && (argc - 3) % 3 == 0, "pictures");
+    struct wanted {
+        int element;
+        int terrain;
+        layers which;
+    };
+    std::vector<wanted> list;
+    bool elements = false;
+    for (int i = 3; i + 2 < argc; i += 3) {
+        if (list.size() == max_pictures) {
+            fail(format("More than %zu pictures at once\r\n", max_pictures));
+        }
+        list.push_back({number(argv[i]), number(argv[i + 1]), layers_named(argv[i + 2])});
+        check_code(list.back().element);
+        check_code(list.back().terrain);
+        elements = elements || list.back().which != layers::terrain;
+    }
+    const element_table table = elements ? element_list() : element_table{};
+    const scenefile::model_library library = model_library();
+    std::string out;
+    for (const wanted& w : list) {
+        out += preview::draw_small_svg(cell_objects(table, w.element, w.terrain, w.which), library);
+        out += '\0';
+    }
+    platform::write_output_file(argv[2], out);
+}
+
+int facts(int argc, char** argv) {
+    if (argc < 2) {
+        fail("Wrong number of parameters for 'facts'\r\n");
+    }
+    const std::string_view fact(argv[1]);
+    if (fact == "cells") {
+        cells(argc, argv);
+    } else if (fact == "set") {
+        set(argc, argv);
+    } else if (fact == "codes") {
+        codes(argc, argv);
+    } else if (fact == "cell") {
+        cell(argc, argv);
+    } else if (fact == "pictures") {
+        pictures(argc, argv);
+    } else {
+        fail(format("Unknown fact '%s'\r\n", argv[1]));
+    }
+    return 0;
+}
+
+} // namespace
+
+int facts_run(int argc, char** argv) {
+    return platform::run_guarded(facts, argc, argv);
+}
+
+} // namespace trackedit
