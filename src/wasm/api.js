@@ -34,7 +34,7 @@
 // message leaves the module as usable as before. Calls run one after another
 // (they are synchronous).
 
-const t2sPrograms = { trk2scene: 0, scene2svg: 1, scene2gltf: 2, trk2txt: 3, txt2trk: 4 };
+const t2sPrograms = { trk2scene: 0, scene2svg: 1, scene2gltf: 2, trk2txt: 3, txt2trk: 4, facts: 5 };
 
 // The folder a call works in, emptied and removed after every call, and the
 // name its output is written under (a folder of its own, so that no input
@@ -120,6 +120,100 @@ class Trk2scene {
     return this.#core._t2s_bytes_in_use();
   }
 
+  // ---- The facts of a track editor (src/trackedit/facts.h) ---------------------
+  //
+  //   trackCells(track, { name })                  -> { status, messages, element, terrain }
+  //   setCells(track, changes, { name })           -> { status, messages, track }
+  //   cellCodes(layer, { zuxlist, mdls4zu })       -> { status, messages, codes }
+  //   cellInfo(track, column, row, { zuxlist, mdls4zu, name }) -> { status, messages, cell }
+  //   cellPictures(cells, { zuxlist, mdls4zu })    -> { status, messages, pictures }
+  //
+  // Each runs one fact as the programs are run (the same files, messages and
+  // exit status; no result after a message). `element` and `terrain` are the
+  // codes of the 900 cells as the converter reads them (a Uint8Array each,
+  // cell (c, r) at index 30 (r - 1) + c - 1). `changes` is a list of
+  // { column, row, layer, code }, layer 'element' or 'terrain'; `track` the
+  // track file with them made, one after the other. `codes` lists the codes
+  // that place something on `layer`, each { code, objects: [{ model, name }] };
+  // `cell` is what one cell holds: { column, row, element: { code, offset,
+  // inFile }, terrain: { ... }, objects: [{ layer, model, name }] }. `cells`
+  // lists at most 256 cells as { element, terrain, layers } (layers
+  // 'terrain', 'element' or 'both'); `pictures` their small pictures seen
+  // from above, an SVG document (Uint8Array) each.
+
+  trackCells(track, { name = 'input.trk' } = {}) {
+    const input = t2sFileName(name, 'trackCells: name');
+    const { status, messages, output } = this.#fact(
+      { [input]: t2sBytes(track, 'trackCells: track') }, ['cells', input, t2sOutput]);
+    return output === undefined ? { status, messages }
+      : { status, messages, element: output.slice(0, 900), terrain: output.slice(900) };
+  }
+
+  setCells(track, changes, { name = 'input.trk' } = {}) {
+    const input = t2sFileName(name, 'setCells: name');
+    t2sList(changes, 'setCells: changes');
+    const args = changes.flatMap((c) => [
+      t2sWhole(c?.column, 'setCells: column'), t2sWhole(c?.row, 'setCells: row'),
+      t2sWord(c?.layer, 'setCells: layer'), t2sWhole(c?.code, 'setCells: code')]);
+    const { status, messages, output } = this.#fact(
+      { [input]: t2sBytes(track, 'setCells: track') }, ['set', input, t2sOutput, ...args]);
+    return output === undefined ? { status, messages } : { status, messages, track: output };
+  }
+
+  cellCodes(layer, { zuxlist, mdls4zu } = {}) {
+    const { status, messages, output } = this.#fact(
+      this.#data(zuxlist, mdls4zu, 'cellCodes'),
+      ['codes', t2sWord(layer, 'cellCodes: layer'), t2sOutput]);
+    return output === undefined ? { status, messages }
+      : { status, messages, codes: t2sJson(output).codes };
+  }
+
+  cellInfo(track, column, row, { zuxlist, mdls4zu, name = 'input.trk' } = {}) {
+    const input = t2sFileName(name, 'cellInfo: name');
+    const { status, messages, output } = this.#fact(
+      {
+        ...this.#data(zuxlist, mdls4zu, 'cellInfo'),
+        [input]: t2sBytes(track, 'cellInfo: track'),
+      },
+      ['cell', input, t2sWhole(column, 'cellInfo: column'), t2sWhole(row, 'cellInfo: row'),
+       t2sOutput]);
+    return output === undefined ? { status, messages }
+      : { status, messages, cell: t2sJson(output) };
+  }
+
+  cellPictures(cells, { zuxlist, mdls4zu } = {}) {
+    t2sList(cells, 'cellPictures: cells');
+    const args = cells.flatMap((c) => [
+      t2sWhole(c?.element, 'cellPictures: element'), t2sWhole(c?.terrain, 'cellPictures: terrain'),
+      t2sWord(c?.layers, 'cellPictures: layers')]);
+    const { status, messages, output } = this.#fact(
+      this.#data(zuxlist, mdls4zu, 'cellPictures'), ['pictures', t2sOutput, ...args]);
+    if (output === undefined) {
+      return { status, messages };
+    }
+    // Each picture is followed by a NUL byte, which no SVG document holds.
+    const pictures = [];
+    for (let from = 0; from < output.length;) {
+      const end = output.indexOf(0, from);
+      pictures.push(output.slice(from, end));
+      from = end + 1;
+    }
+    return { status, messages, pictures };
+  }
+
+  // The files src/zuxlist and src/mdls4zu of a fact.
+  #data(zuxlist, mdls4zu, what) {
+    return {
+      'src/zuxlist': this.#dataFile(zuxlist, 'zuxlist', what),
+      'src/mdls4zu': this.#dataFile(mdls4zu, 'mdls4zu', what),
+    };
+  }
+
+  // Runs `facts args...` on `files`: { status, messages, output }.
+  #fact(files, args) {
+    return this.#run('facts', files, args, 'output');
+  }
+
   #dataFile(given, which, what) {
     if (given === undefined) {
       return this.defaults[which];
@@ -179,6 +273,32 @@ class Trk2scene {
       core._free(argv);
     }
   }
+}
+
+// A whole number of a fact's command line, as text.
+function t2sWhole(value, what) {
+  if (!Number.isSafeInteger(value)) {
+    throw new TypeError(`${what}: a whole number expected, not ${JSON.stringify(value)}`);
+  }
+  return String(value);
+}
+
+// A word of a fact's command line ('element', 'terrain', 'both').
+function t2sWord(value, what) {
+  if (typeof value !== 'string' || !/^[a-z]+$/.test(value)) {
+    throw new TypeError(`${what}: a word expected, not ${JSON.stringify(value)}`);
+  }
+  return value;
+}
+
+function t2sList(value, what) {
+  if (!Array.isArray(value)) {
+    throw new TypeError(`${what}: a list expected`);
+  }
+}
+
+function t2sJson(bytes) {
+  return JSON.parse(new TextDecoder().decode(bytes));
 }
 
 function t2sRemoveTree(FS, path) {

@@ -5,6 +5,7 @@
 #include "platform/failure.h"
 #include "preview/preview.h"
 #include "preview/svg_drawing.h"
+#include "trackedit/facts.h"
 #include "tracktext/programs.h"
 
 #include <malloc.h>
@@ -28,8 +29,12 @@ struct usual_umask {
 extern "C" {
 
 int t2s_run(int program, int argc, char** argv) {
-    int (*const runs[])(int, char**) = {run, preview::run, gltf::run, tracktext::trk2txt_run,
-                                        tracktext::txt2trk_run};
+    int (*const runs[])(int, char**) = {run,
+                                        preview::run,
+                                        gltf::run,
+                                        tracktext::trk2txt_run,
+                                        tracktext::txt2trk_run,
+                                        trackedit::facts_run};
     if (program < 0 || program >= static_cast<int>(std::size(runs))) {
         return -1;
     }

@@ -20,6 +20,7 @@ enum t2s_program {
     t2s_scene2gltf = 2,
     t2s_trk2txt = 3,
     t2s_txt2trk = 4,
+    t2s_facts = 5, // the track editor's facts (trackedit/facts.h)
 };
 
 // Runs `program` with the command line argv[0..argc) in the current
