@@ -72,6 +72,18 @@ void copy_library(const char* library, platform::text_writer& out) {
 
 } // namespace
 
+object_line leading_line(const scene& s) {
+    const scene_offsets& off = s.offsets;
+    return {leading_model,
+            static_cast<double>(off.z) + leading_height,
+            static_cast<double>(s.orient.xmul) * static_cast<double>(leading_distance) +
+                static_cast<double>(off.x),
+            static_cast<double>(s.orient.ymul) * static_cast<double>(leading_distance) +
+                static_cast<double>(off.y),
+            0.0,
+            '1'};
+}
+
 void append_fixed(std::string& out, double v, int decimals) {
     char buf[numbers::fixed_room];
     out.append(buf, numbers::put_fixed(buf, v, decimals));
@@ -83,7 +95,6 @@ namespace {
 // hands each line to `emit`.
 template <class Emit> void format_object_lines(const scene& s, Emit&& emit) {
     const scene_list& list = s.list;
-    const scene_offsets& off = s.offsets;
     int with_companion = 0;
     for (int k = 0; k < list.kept; ++k) {
         with_companion += list.model[static_cast<std::size_t>(k)] == model_with_companion;
@@ -93,12 +104,8 @@ template <class Emit> void format_object_lines(const scene& s, Emit&& emit) {
     *end++ = '\n';
     emit(std::string_view(line, static_cast<std::size_t>(end - line)));
 
-    emit(format_line(line, leading_model, static_cast<double>(off.z) + leading_height,
-                     static_cast<double>(s.orient.xmul) * static_cast<double>(leading_distance) +
-                         static_cast<double>(off.x),
-                     static_cast<double>(s.orient.ymul) * static_cast<double>(leading_distance) +
-                         static_cast<double>(off.y),
-                     0.0, '1'));
+    const object_line lead = leading_line(s);
+    emit(format_line(line, lead.model, lead.z, lead.x, lead.y, lead.angle, lead.kind));
     for_each_object_line(s, [&](const object_line& o) {
         emit(format_line(line, o.model, o.z, o.x, o.y, o.angle, o.kind));
     });

@@ -37,6 +37,11 @@ constexpr std::int32_t model_with_companion = 99;
 constexpr std::int32_t companion_model = 133;
 constexpr double companion_height = 11.25;
 
+// The leading object line of `s`: model 118, 0.05 under the scene's
+// offset, 480 scene units from it along x and y as the scene is turned
+// (the orientation's multipliers), unturned.
+object_line leading_line(const scene& s);
+
 // Calls visit(line) for every object line of `s` behind the leading line, in
 // the order the scene file lists them.
 template <class Visit> void for_each_object_line(const scene& s, Visit&& visit) {

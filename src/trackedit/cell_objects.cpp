@@ -23,6 +23,17 @@ constexpr int origin_row = 30;
 // two passes of a cell never meet in a scene file: every terrain record comes
 // before every element record), and out as object lines without the offsets
 // that orient_pass would set.
+scenefile::scene_object object_of(const object_line& line) {
+    scenefile::scene_object o;
+    o.model = line.model;
+    o.z = line.z;
+    o.x = line.x;
+    o.y = line.y;
+    o.angle = line.angle;
+    o.kind = line.kind - '0';
+    return o;
+}
+
 void add_lines(const placed_object* records, int count, std::vector<scenefile::scene_object>& out) {
     scene s;
     s.list.reserve(count);
@@ -35,16 +46,7 @@ void add_lines(const placed_object* records, int count, std::vector<scenefile::s
     } quiet;
     gather(records, count, s);
     s.offsets = {0.0f, 0.0f, 0.0f};
-    for_each_object_line(s, [&](const object_line& line) {
-        scenefile::scene_object o;
-        o.model = line.model;
-        o.z = line.z;
-        o.x = line.x;
-        o.y = line.y;
-        o.angle = line.angle;
-        o.kind = line.kind - '0';
-        out.push_back(o);
-    });
+    for_each_object_line(s, [&](const object_line& line) { out.push_back(object_of(line)); });
 }
 
 } // namespace
@@ -70,6 +72,12 @@ std::vector<scenefile::scene_object> cell_objects(const element_table& table, in
         add_lines(records, count, objects);
     }
     return objects;
+}
+
+std::vector<scenefile::scene_object> ground_objects() {
+    scene s;
+    s.offsets = {0.0f, 0.0f, 0.0f};
+    return {object_of(leading_line(s))};
 }
 
 } // namespace trackedit

@@ -29,4 +29,11 @@ enum class layers { terrain, element, both };
 std::vector<scenefile::scene_object> cell_objects(const element_table& table, int element,
                                                   int terrain, layers which);
 
+// The objects of the scene that stand on no cell, placed as cell_objects
+// places those of cell (1, 30), whose position is the origin of the track:
+// the leading object line (driver/scene_writer.h), as it stands before the
+// converter turns and moves the scene. (However the scene is turned, it
+// stands there relative to the cells.)
+std::vector<scenefile::scene_object> ground_objects();
+
 } // namespace trackedit

@@ -257,6 +257,12 @@ void pictures(int argc, char** argv) {
     platform::write_output_file(argv[2], out);
 }
 
+void ground(int argc, char** argv) {
+    expect(argc == 3, "ground");
+    platform::write_output_file(argv[2],
+                                preview::draw_small_svg(ground_objects(), model_library()));
+}
+
 int facts(int argc, char** argv) {
     if (argc < 2) {
         fail("Wrong number of parameters for 'facts'\r\n");
@@ -272,6 +278,8 @@ int facts(int argc, char** argv) {
         cell(argc, argv);
     } else if (fact == "pictures") {
         pictures(argc, argv);
+    } else if (fact == "ground") {
+        ground(argc, argv);
     } else {
         fail(format("Unknown fact '%s'\r\n", argv[1]));
     }

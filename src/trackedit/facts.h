@@ -35,6 +35,9 @@
 //       (cell_objects), LAYERS "terrain", "element" or "both" of them, each
 //       followed by a NUL byte; at most 256 pictures. The element list is
 //       read only when a picture shows an element.
+//   facts ground OUT
+//       The small picture of the objects that stand on no cell
+//       (trackedit::ground_objects), placed as a picture of cell (1, 30).
 //
 // Names are the model library's, as the scene's tools show them: "placeholder"
 // for a model the library does not define or for every model of a library

@@ -127,6 +127,7 @@ class Trk2scene {
   //   cellCodes(layer, { zuxlist, mdls4zu })       -> { status, messages, codes }
   //   cellInfo(track, column, row, { zuxlist, mdls4zu, name }) -> { status, messages, cell }
   //   cellPictures(cells, { zuxlist, mdls4zu })    -> { status, messages, pictures }
+  //   groundPicture({ mdls4zu })                   -> { status, messages, picture }
   //
   // Each runs one fact as the programs are run (the same files, messages and
   // exit status; no result after a message). `element` and `terrain` are the
@@ -139,7 +140,9 @@ class Trk2scene {
   // inFile }, terrain: { ... }, objects: [{ layer, model, name }] }. `cells`
   // lists at most 256 cells as { element, terrain, layers } (layers
   // 'terrain', 'element' or 'both'); `pictures` their small pictures seen
-  // from above, an SVG document (Uint8Array) each.
+  // from above, an SVG document (Uint8Array) each; `picture` the picture of
+  // what stands on no cell (the scene's leading object), placed as the
+  // picture of cell (1, 30).
 
   trackCells(track, { name = 'input.trk' } = {}) {
     const input = t2sFileName(name, 'trackCells: name');
@@ -199,6 +202,12 @@ class Trk2scene {
       from = end + 1;
     }
     return { status, messages, pictures };
+  }
+
+  groundPicture({ mdls4zu } = {}) {
+    const { status, messages, output } = this.#fact(
+      this.#data(undefined, mdls4zu, 'groundPicture'), ['ground', t2sOutput]);
+    return output === undefined ? { status, messages } : { status, messages, picture: output };
   }
 
   // The files src/zuxlist and src/mdls4zu of a fact.

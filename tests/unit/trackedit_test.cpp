@@ -264,6 +264,13 @@ TEST(CellObjects, AsTheConverterWritesThemAroundTheCell) {
     }
 }
 
+// The leading object line of an unturned scene without offsets stands 480
+// scene units east and north of the track's origin (30 track units: the
+// corner of cells (30, 1) less one unit), 0.05 under it.
+TEST(CellObjects, WhatStandsOnNoCellIsTheLeadingObject) {
+    expect_objects(trackedit::ground_objects(), {{118, 480, 480, -0.05, 0, 1}});
+}
+
 // ---- The facts as runs -----------------------------------------------------------------
 
 // A folder with an element list and a model library of the test's own.
@@ -390,6 +397,20 @@ TEST(Facts, CellsSetAndPictures) {
                                std::string(1, '\0'));
 }
 
+TEST(Facts, TheGroundIsThePictureOfTheLeadingObject) {
+    const facts_folder f(small_list, "models 1\nmodel 118 plate\ncolour 60 110 170\n"
+                                     "box -500 -500 -4 500 500 0\nend\n");
+    ASSERT_EQ(f.run({"ground", "out"}).status, 0);
+    // The plate reaches 500 units from (480, 480): x from -20 to 980, and y
+    // from -20 to 980, which is -980 to 20 down the picture.
+    EXPECT_EQ(f.file("out"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-20 -980 1000 1000\" "
+              "width=\"1000\" height=\"1000\">\n<g transform=\"matrix(1 0 0 -1 0 0)\">\n"
+              "<g transform=\"translate(480 480) rotate(0)\"><polygon "
+              "points=\"-500,-500 500,-500 500,500 -500,500\" fill=\"#3c6eaa\"/></g>\n"
+              "</g>\n</svg>\n");
+}
+
 TEST(Facts, EveryFaultIsAMessageAndLeavesNoOutput) {
     struct fault {
         std::vector<std::string> args;
@@ -417,6 +438,7 @@ TEST(Facts, EveryFaultIsAMessageAndLeavesNoOutput) {
         {{"pictures", "out", "4", "256", "both"},
          "Code 256 is not a cell code: codes run from 0 to 255\r\n"},
         {{"pictures", "out", "4", "1", "all"}, "'all' is not a layer\r\n"},
+        {{"ground", "out", "x"}, "Wrong number of parameters for 'ground'\r\n"},
     };
     const facts_folder f(small_list, small_library);
     write_file(f.dir / "t.trk", std::string(1801, '\0'));

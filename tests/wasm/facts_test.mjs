@@ -1,5 +1,5 @@
 // The track editor's facts in the JavaScript module (trackCells, setCells,
-// cellCodes, cellInfo, cellPictures), held to the native build's facts
+// cellCodes, cellInfo, cellPictures, groundPicture), held to the native build's facts
 // (tests/edit_facts, the same C++ run natively), in Node.js.
 //
 //   node facts_test.mjs MODULE NATIVE_BUILD SOURCE_DIR
@@ -8,9 +8,9 @@
 //   few of each other sample as cellInfo, and changes on both layers, as the
 //   native facts give them; the changed tracks also as worked out by hand
 //   from the track layout (docs/formats.md).
-// - The codes of both layers and the pictures of every code the list
-//   defines on every terrain code that places something (and of each layer
-//   alone), with the default list and library, a list and library of the
+// - The codes of both layers, the pictures of every code the list defines
+//   on every terrain code that places something (and of each layer alone)
+//   and the picture of the ground, with the default list and library, a list and library of the
 //   caller's, none, and malformed ones.
 // - Every fault as the native facts report it: status 1, the same message,
 //   no result.
@@ -179,6 +179,9 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
       expectFact(t2s.cellCodes(layer, options), nativeFact(['codes', layer, 'out'], {}, files),
                  sameCodes, `cellCodes ${layer}, ${what}`);
     }
+    expectFact(t2s.groundPicture(options), nativeFact(['ground', 'out'], {}, files),
+               (got, output) => assert.ok(Buffer.from(got.picture).equals(Buffer.from(output)),
+                                          `groundPicture, ${what}`), `groundPicture, ${what}`);
     // Every code of our list on every terrain code that places something,
     // and both alone; in batches of the most one call draws.
     const elementCodes = t2s.cellCodes('element').codes.map((c) => c.code);
