@@ -31,7 +31,8 @@ function sampleBytes(name) {
   return Uint8Array.from(atob(samples[name]), (c) => c.charCodeAt(0));
 }
 
-// The tracks the page holds: { name, bytes, edited } each, one of them
+// The tracks the page holds: { name, bytes, given, edited } each (`given`
+// the bytes it came with), one of them
 // current. `onSelect(track)` is called when another one becomes current;
 // `onError(message)` when a file cannot be read.
 export class TrackList {
@@ -84,10 +85,11 @@ export class TrackList {
     return this.#current;
   }
 
-  // The current track's bytes after an applied edit.
-  replaceCurrent(bytes) {
-    this.#current.bytes = bytes;
-    this.#current.edited = true;
+  // The bytes of `track` (the current one unless given) after a change: it
+  // is "edited" while they differ from the bytes it was given with.
+  replace(bytes, track = this.#current) {
+    track.bytes = bytes;
+    track.edited = bytes.length !== track.given.length || bytes.some((b, i) => b !== track.given[i]);
     this.#render();
   }
 
@@ -110,7 +112,7 @@ export class TrackList {
     if (tracks.length === 0) {
       return;
     }
-    const added = tracks.map((t) => ({ ...t, edited: false }));
+    const added = tracks.map((t) => ({ ...t, given: t.bytes, edited: false }));
     this.#tracks.push(...added);
     this.#select(added[0]);
   }

@@ -11,7 +11,9 @@
 // scene of the last run is shown and "failed" when a run ended with a
 // message (exit status 1). The time from a track handed to the page to its
 // first 3-D frame is the performance measure "trk2scene:first-frame", to
-// "ready" "trk2scene:ready".
+// "ready" "trk2scene:ready"; from the end of a stroke of the cell editor to
+// the next 3-D frame, which shows it, "trk2scene:edit".
+import { CellEditor } from './celleditor.mjs';
 import { DataFile, TrackList } from './files.mjs';
 import { Downloads } from './downloads.mjs';
 import { Editor } from './editor.mjs';
@@ -76,11 +78,29 @@ const editor = new Editor(
     report: $('text-messages'),
   },
   (text) => enqueue(() => applyText(text)));
+const cellEditor = new CellEditor(
+  {
+    toggle: $('edit-cells'), editor: $('editor'), grid: $('edit-grid'),
+    pictures: $('cell-pictures'), elementCodes: $('palette-element'),
+    terrainCodes: $('palette-terrain'), brush: $('brush'), info: $('cell-info'),
+    messages: $('edit-messages'), undo: $('edit-undo'),
+  },
+  {
+    programs: () => programsLoaded,
+    data: () => ({ zuxlist: zuxlist.bytes, mdls4zu: mdls4zu.bytes }),
+    onStroke: (track, changes) => enqueue(() => editCells(track, changes)),
+    onUndo: (track, bytes) => enqueue(() => changeTrack(track, bytes, { undo: true })),
+  });
 
 // The current track through the converter and the programs that show it.
 // `keepView` keeps the camera (an edit of the same track); `timed` measures
-// the time from the track handed to the page to the first frame.
-async function convertCurrent({ keepView = false, timed = false } = {}) {
+// the time from the track handed to the page to the first frame. `edit`
+// says that the track is a changed version of the one shown, under the same
+// element list and model library: the 3-D view then only draws the change;
+// `stroke` that the change is a stroke of the cell editor, whose time to the
+// 3-D frame is measured.
+async function convertCurrent({ keepView = false, timed = false, edit = false,
+                                stroke = false } = {}) {
   const track = tracks.current;
   if (!track) {
     return;
@@ -103,9 +123,16 @@ async function convertCurrent({ keepView = false, timed = false } = {}) {
   downloads.offer('glb', names.glb, run.glb?.glb, 'model/gltf-binary');
   downloads.offer('track', names.trk, track.bytes);
   if (run.glb?.glb !== undefined && view.start()) {
-    await view.show(run.glb.glb, { startModel: programs.startModel, keepView });
+    if (edit) {
+      await view.update(run.glb.glb, { startModel: programs.startModel });
+    } else {
+      await view.show(run.glb.glb, { startModel: programs.startModel, keepView });
+    }
     if (timed && performance.getEntriesByName('trk2scene:track-given').length > 0) {
       performance.measure('trk2scene:first-frame', 'trk2scene:track-given');
+    }
+    if (stroke) {
+      performance.measure('trk2scene:edit', 'trk2scene:stroke');
     }
   } else {
     view.clear('No scene to show in 3-D.');
@@ -125,6 +152,7 @@ async function convertCurrent({ keepView = false, timed = false } = {}) {
     $(id).disabled = !view.hasScene;
   }
   $('view-start').disabled = !view.hasStart;
+  await cellEditor.show(track, names);
 
   const failed = [['trk2scene', run.convert], ['scene2gltf', run.glb], ['scene2svg', run.svg]]
     .find(([, result]) => result !== undefined && result.status !== 0);
@@ -166,8 +194,40 @@ async function applyText(text) {
     setState('failed');
     return;
   }
-  tracks.replaceCurrent(back.track);
-  await convertCurrent({ keepView: true });
+  await changeTrack(track, back.track);
+}
+
+// A stroke of the cell editor on `track`: the module makes the track with
+// `changes`, which is converted; changes it refuses leave the track as it was
+// and show its message.
+async function editCells(track, changes) {
+  const names = namesFor(track.name);
+  setState('working');
+  setStatus(`Changing ${changes.length} ${changes.length === 1 ? 'cell' : 'cells'} of ` +
+            `${track.name}…`);
+  const programs = await programsLoaded;
+  const made = await programs.setCells(track.bytes, changes, names);
+  if (made.status !== 0 || made.track === undefined) {
+    $('messages').textContent = decode(made.messages);
+    setStatus(`${track.name}: the cells could not be changed; the track is as it was.`);
+    await cellEditor.show(track, names);
+    setState('failed');
+    return;
+  }
+  await changeTrack(track, made.track, { stroke: true });
+}
+
+// `track` becomes `bytes` (a change of the text, of cells, or an Undo, which
+// is not remembered for Undo) and is converted again when it is the one
+// shown.
+async function changeTrack(track, bytes, { stroke = false, undo = false } = {}) {
+  if (!undo) {
+    cellEditor.remember(track, track.bytes);
+  }
+  tracks.replace(bytes, track);
+  if (track === tracks.current) {
+    await convertCurrent({ keepView: true, edit: true, stroke });
+  }
 }
 
 // A file the page does not read (too large, unreadable).

@@ -16,6 +16,11 @@
 //
 // run in a folder whose src/zuxlist and src/mdls4zu are the element list and
 // model library in use.
+//
+// The cell editor's facts (the codes of a track's cells, cells changed, the
+// codes a list defines, what a cell holds, pictures of cells) come from the
+// module too. Those calls return promises, which their callers await, so
+// that they stay as they are whichever thread the module runs on.
 import { loadTrk2scene } from 'trk2scene-module';
 
 // The file names of one track: its own (as the module accepts it) and its
@@ -35,6 +40,9 @@ export function namesFor(trackName) {
     trk: /\.trk$/i.test(track) ? track : `${base}.trk`,
   };
 }
+
+// The most pictures the module draws in one call.
+const picturesPerCall = 256;
 
 export class Programs {
   #t2s;
@@ -71,6 +79,51 @@ export class Programs {
   // An edited text back to a track: txt2trk's { status, messages, track }.
   textRun(text, names) {
     return this.#t2s.textToTrack(text, { name: names.text });
+  }
+
+  // The codes of the cells of `track`: { status, messages, element, terrain }
+  // (the codes of cell (c, r) at index 30 (r - 1) + c - 1 of each).
+  async cells(track, names) {
+    return this.#t2s.trackCells(track, { name: names.track });
+  }
+
+  // `track` with `changes` ([{ column, row, layer, code }]) made, one after
+  // the other: { status, messages, track }.
+  async setCells(track, changes, names) {
+    return this.#t2s.setCells(track, changes, { name: names.track });
+  }
+
+  // The codes that place something on `layer` ('element' or 'terrain'), with
+  // the names of their models: { status, messages, codes }.
+  async codes(layer, { zuxlist, mdls4zu }) {
+    return this.#t2s.cellCodes(layer, { zuxlist, mdls4zu });
+  }
+
+  // What cell (column, row) of `track` holds: { status, messages, cell }.
+  async cellInfo(track, column, row, names, { zuxlist, mdls4zu }) {
+    return this.#t2s.cellInfo(track, column, row, { zuxlist, mdls4zu, name: names.track });
+  }
+
+  // The small picture of what stands on no cell, placed as the picture of
+  // cell (1, 30): { status, messages, picture }.
+  async ground({ mdls4zu }) {
+    return this.#t2s.groundPicture({ mdls4zu });
+  }
+
+  // The small pictures of `cells` ([{ element, terrain, layers }]), in as
+  // many calls as it takes: { status, messages, pictures }, or the status
+  // and messages of the first call that failed.
+  async pictures(cells, { zuxlist, mdls4zu }) {
+    const pictures = [];
+    for (let from = 0; from < cells.length; from += picturesPerCall) {
+      const run = this.#t2s.cellPictures(cells.slice(from, from + picturesPerCall),
+                                         { zuxlist, mdls4zu });
+      if (run.status !== 0) {
+        return run;
+      }
+      pictures.push(...run.pictures);
+    }
+    return { status: 0, messages: new Uint8Array(0), pictures };
   }
 }
 

@@ -18,6 +18,11 @@
 //   it wins everywhere and from every side.
 // - While the page waits for its first track, WebGL is started and the
 //   shaders the scenes use are compiled.
+// - A changed version of the scene shown (an edit of its track) is drawn
+//   from the new file's nodes with the meshes already loaded (update): the
+//   file's JSON is read, only meshes not loaded before are loaded, and the
+//   instanced meshes are made again; so a change is drawn in a fraction of
+//   the time a new scene takes.
 import {
   AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry,
   DirectionalLight, Group, InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial,
@@ -109,11 +114,13 @@ function deeper(material, factor, units) {
 // loader's one copy of that mesh as userData.mesh instead of a clone of its
 // own, which would cost a full grid thousands of objects. Such a node is an
 // empty Object3D with its name and place.
+// `found(name, shared)` is told the glTF name of every mesh loaded.
 class SharedMeshes {
   name = 'trk2scene_shared_meshes';
 
-  constructor(parser) {
+  constructor(parser, found) {
     this.parser = parser;
+    this.found = found;
   }
 
   createNodeMesh(nodeIndex) {
@@ -122,11 +129,82 @@ class SharedMeshes {
       return null;
     }
     return this.parser.getDependency('mesh', mesh).then((shared) => {
+      this.found(this.parser.json.meshes[mesh].name, shared);
       const node = new Object3D();
       node.userData.mesh = shared;
       return node;
     });
   }
+}
+
+// A plugin of three.js's glTF loader (its beforeRoot hook) that loads the
+// meshes `wanted` (their indices) of a file, hands them to `found` in that
+// order, and then stops the loader before it builds the scene, which is not
+// wanted: the loader's promise is rejected with `meshesLoaded`.
+const meshesLoaded = Symbol('the meshes wanted are loaded');
+class MeshesOnly {
+  name = 'trk2scene_meshes_only';
+
+  constructor(parser, wanted, found) {
+    this.parser = parser;
+    this.wanted = wanted;
+    this.found = found;
+  }
+
+  async beforeRoot() {
+    this.found(await Promise.all(this.wanted.map((i) => this.parser.getDependency('mesh', i))));
+    throw meshesLoaded;
+  }
+}
+
+// The JSON document of a .glb (its first chunk), or undefined when the
+// bytes are not binary glTF 2.0 with a JSON chunk: a 12-byte header
+// ("glTF", version, length), then chunks of a 4-byte length, a 4-byte type
+// and the data.
+function glbJson(glb) {
+  const view = new DataView(glb.buffer, glb.byteOffset, glb.byteLength);
+  if (glb.byteLength < 20 || view.getUint32(0, true) !== 0x46546c67 ||
+      view.getUint32(16, true) !== 0x4e4f534a) {
+    return undefined;
+  }
+  try {
+    return JSON.parse(new TextDecoder().decode(glb.subarray(20, 20 + view.getUint32(12, true))));
+  } catch {
+    return undefined;
+  }
+}
+
+// What the lighting of a glTF document depends on: its extensions (the
+// lights), the default scene's extras (the lighting header) and the nodes
+// that carry a light.
+function lightingOf(json) {
+  return JSON.stringify([json.extensions ?? null, json.scenes?.[json.scene ?? 0]?.extras ?? null,
+    (json.nodes ?? []).filter((n) => n.extensions !== undefined)]);
+}
+
+// A node of a glTF document as the loader makes it: an empty Object3D with
+// its name (userData.name), place and turn; `shared` its mesh.
+function nodeOf(def, shared) {
+  const node = new Object3D();
+  if (def.name) {
+    node.userData.name = def.name;
+  }
+  node.userData.mesh = shared;
+  if (def.matrix !== undefined) {
+    node.applyMatrix4(new Matrix4().fromArray(def.matrix));
+  } else {
+    if (def.translation !== undefined) {
+      node.position.fromArray(def.translation);
+    }
+    if (def.rotation !== undefined) {
+      node.quaternion.fromArray(def.rotation);
+    }
+    if (def.scale !== undefined) {
+      node.scale.fromArray(def.scale);
+    }
+  }
+  node.updateMatrixWorld();
+  return node;
 }
 
 // The meshes of a shared mesh (itself, or the meshes of its group): each
@@ -169,48 +247,80 @@ function boxOf(node) {
   return box;
 }
 
-// The mesh parts of `nodes` as instanced meshes, two per geometry and
-// material (the faces facing up, the others); each knows the node of every
-// instance (userData.nodes). The parts of `leading` are drawn deeper.
-function instanced(nodes, leading) {
-  const groups = new Map();
-  const pushedBack = new Map();
-  for (const node of nodes) {
-    for (const part of partsOf(node)) {
-      let material = part.material;
-      if (node === leading) {
-        if (!pushedBack.has(material)) {
-          pushedBack.set(material, deeper(material, 0, 1024));
+// The mesh parts of a scene's nodes as instanced meshes, two per geometry
+// and material (the faces facing up, the others); each knows the node of
+// every instance (userData.nodes). The parts of `leading` are drawn deeper.
+// What every set of nodes of the same scene shares is made once and kept
+// until dispose(): each geometry split into its faces that face up and the
+// others, and each material drawn deeper.
+class Instancing {
+  #splits = new Map(); // geometry -> [faces up, the others]
+  #deeper = new Map(); // material -> Map('factor units' -> material)
+
+  meshes(nodes, leading) {
+    const groups = new Map();
+    for (const node of nodes) {
+      for (const part of partsOf(node)) {
+        const material = node === leading ? this.#deeperOf(part.material, 0, 1024)
+                                          : part.material;
+        const key = `${part.geometry.uuid} ${material.uuid}`;
+        let group = groups.get(key);
+        if (!group) {
+          group = { geometry: part.geometry, material, matrices: [], nodes: [] };
+          groups.set(key, group);
         }
-        material = pushedBack.get(material);
+        group.matrices.push(part.matrix);
+        group.nodes.push(node);
       }
-      const key = `${part.geometry.uuid} ${material.uuid}`;
-      let group = groups.get(key);
-      if (!group) {
-        group = { geometry: part.geometry, material, matrices: [], nodes: [] };
-        groups.set(key, group);
-      }
-      group.matrices.push(part.matrix);
-      group.nodes.push(node);
     }
-  }
-  const meshes = [];
-  for (const group of groups.values()) {
-    const [up, other] = splitUp(group.geometry);
-    for (const [geometry, material] of [[up, group.material],
-                                        [other, deeper(group.material, 1, 1)]]) {
-      if (geometry === undefined) {
-        continue;
+    const meshes = [];
+    for (const group of groups.values()) {
+      const [up, other] = this.#splitOf(group.geometry);
+      for (const [geometry, material] of [[up, group.material],
+                                          [other, this.#deeperOf(group.material, 1, 1)]]) {
+        if (geometry === undefined) {
+          continue;
+        }
+        const mesh = new InstancedMesh(geometry, material, group.nodes.length);
+        group.matrices.forEach((m, i) => mesh.setMatrixAt(i, m));
+        mesh.userData.nodes = group.nodes;
+        mesh.computeBoundingBox();
+        mesh.computeBoundingSphere();
+        meshes.push(mesh);
       }
-      const mesh = new InstancedMesh(geometry, material, group.nodes.length);
-      group.matrices.forEach((m, i) => mesh.setMatrixAt(i, m));
-      mesh.userData.nodes = group.nodes;
-      mesh.computeBoundingBox();
-      mesh.computeBoundingSphere();
-      meshes.push(mesh);
     }
+    return meshes;
   }
-  return meshes;
+
+  dispose() {
+    for (const parts of this.#splits.values()) {
+      parts.forEach((p) => p?.dispose());
+    }
+    for (const clones of this.#deeper.values()) {
+      clones.forEach((m) => m.dispose());
+    }
+    this.#splits.clear();
+    this.#deeper.clear();
+  }
+
+  #splitOf(geometry) {
+    if (!this.#splits.has(geometry)) {
+      this.#splits.set(geometry, splitUp(geometry));
+    }
+    return this.#splits.get(geometry);
+  }
+
+  #deeperOf(material, factor, units) {
+    if (!this.#deeper.has(material)) {
+      this.#deeper.set(material, new Map());
+    }
+    const clones = this.#deeper.get(material);
+    const key = `${factor} ${units}`;
+    if (!clones.has(key)) {
+      clones.set(key, deeper(material, factor, units));
+    }
+    return clones.get(key);
+  }
 }
 
 export class View3d {
@@ -221,7 +331,12 @@ export class View3d {
   #controls;
   #scene = new Scene();
   #content;          // what is drawn: instanced meshes, lights, pins
-  #model;            // the loader's scene: the nodes, by name and place
+  #nodes = [];       // one per object line: its name and place, its mesh
+  #instances = [];   // the instanced meshes of #nodes, in #content
+  #instancing = new Instancing();
+  #meshes = new Map(); // the meshes loaded, by their glTF names
+  #lighting;         // what the lighting shown depends on (lightingOf)
+  #pins = [];        // the start pins and rings, in #content
   #headlight;
   #centre = new Vector3();
   #radius = 1;
@@ -299,33 +414,26 @@ export class View3d {
     }
     const buffer = glb.buffer.slice(glb.byteOffset, glb.byteOffset + glb.byteLength);
     performance.mark('trk2scene:gltf');
-    const loader = new GLTFLoader().register((parser) => new SharedMeshes(parser));
+    const meshes = new Map();
+    const loader = new GLTFLoader().register((parser) => new SharedMeshes(parser,
+      (name, shared) => meshes.set(name, shared)));
     const gltf = await loader.parseAsync(buffer, '');
     performance.measure('trk2scene:gltf', 'trk2scene:gltf');
 
     performance.mark('trk2scene:prepare');
     this.clear();
+    this.#meshes = meshes;
     const model = gltf.scene;
     model.updateMatrixWorld(true);
+    this.#lighting = lightingOf(gltf.parser.json);
+    this.#content = new Group();
+    this.#light(model, this.#content);
+    this.#scene.add(this.#content);
     // The first node, the leading object line: a converted scene's base
     // plate, whose top lies level with the ground tiles (0.018 units under
     // them).
     const leading = model.children.find((n) => gltf.parser.associations.get(n)?.nodes === 0);
-    const content = new Group();
-    content.add(...instanced(model.children, leading));
-    this.#light(model, content);
-    this.#model = model;
-    this.#content = content;
-    this.#scene.add(content);
-
-    const box = new Box3().setFromObject(content);
-    box.getCenter(this.#centre);
-    box.getSize(this.#size);
-    this.#radius = Math.max(this.#size.length() / 2, 1);
-    this.#starts = model.children.filter((node) => modelOf(node.userData.name) === startModel);
-    for (const node of this.#starts) {
-      content.add(...this.#pin(node));
-    }
+    this.#place(model.children.filter((n) => n.userData.mesh !== undefined), leading, startModel);
     this.#container.querySelector('.empty').hidden = true;
     this.#renderer.domElement.hidden = false;
     this.#resize();
@@ -333,6 +441,95 @@ export class View3d {
       this.firstView();
     }
     performance.measure('trk2scene:prepare', 'trk2scene:prepare');
+    await this.#frameDrawn();
+  }
+
+  // Shows the .glb `glb` of a changed version of the scene shown (the same
+  // lighting; an edit of its track), keeping the camera where it is, and
+  // resolves once its first frame is drawn. Its nodes are made from the
+  // file's JSON as the loader makes them, with the meshes already loaded;
+  // only those it uses for the first time are loaded (no node is built for
+  // them). Anything else (no scene shown, other lighting, nodes within
+  // nodes, a file that is not binary glTF) is shown as show() shows it.
+  async update(glb, { startModel }) {
+    const json = this.#content ? glbJson(glb) : undefined;
+    const roots = json?.scenes?.[json.scene ?? 0]?.nodes;
+    if (!Array.isArray(roots) || !Array.isArray(json.nodes) ||
+        lightingOf(json) !== this.#lighting || json.nodes.some((n) => n.children !== undefined)) {
+      await this.show(glb, { startModel, keepView: true });
+      return;
+    }
+    performance.mark('trk2scene:gltf');
+    const meshName = (index) => json.meshes?.[index]?.name;
+    const missing = [...new Set(json.nodes.map((n) => n.mesh)
+      .filter((m) => m !== undefined && !this.#meshes.has(meshName(m))))];
+    if (missing.length > 0) {
+      await this.#loadMeshes(glb, missing, meshName);
+    }
+    performance.measure('trk2scene:gltf', 'trk2scene:gltf');
+
+    performance.mark('trk2scene:prepare');
+    this.#pick(undefined);
+    const nodes = [];
+    let leading;
+    for (const index of roots) {
+      const def = json.nodes[index];
+      if (def?.mesh !== undefined) {
+        const node = nodeOf(def, this.#meshes.get(meshName(def.mesh)));
+        nodes.push(node);
+        leading = index === 0 ? node : leading;
+      }
+    }
+    this.#place(nodes, leading, startModel);
+    performance.measure('trk2scene:prepare', 'trk2scene:prepare');
+    await this.#frameDrawn();
+  }
+
+  // Loads the meshes of `glb` at `indices` into #meshes under their names.
+  async #loadMeshes(glb, indices, meshName) {
+    const buffer = glb.buffer.slice(glb.byteOffset, glb.byteOffset + glb.byteLength);
+    let loaded = [];
+    const loader = new GLTFLoader().register((parser) => new MeshesOnly(parser, indices,
+      (meshes) => { loaded = meshes; }));
+    try {
+      await loader.parseAsync(buffer, '');
+    } catch (error) {
+      if (error !== meshesLoaded) {
+        throw error;
+      }
+    }
+    indices.forEach((index, k) => this.#meshes.set(meshName(index), loaded[k]));
+  }
+
+  // Draws `nodes` in place of the nodes drawn before, `leading` (the first
+  // node of the file) deeper, with a red pin over every start element (a
+  // node of model `startModel`).
+  #place(nodes, leading, startModel) {
+    const content = this.#content;
+    for (const mesh of this.#instances) {
+      content.remove(mesh);
+      mesh.dispose();
+    }
+    for (const pin of this.#pins) {
+      content.remove(pin);
+      pin.geometry.dispose();
+      pin.material.dispose();
+    }
+    this.#nodes = nodes;
+    this.#instances = this.#instancing.meshes(nodes, leading);
+    content.add(...this.#instances);
+    this.#starts = nodes.filter((node) => modelOf(node.userData.name) === startModel);
+    this.#pins = this.#starts.flatMap((node) => this.#pin(node));
+    content.add(...this.#pins);
+
+    const box = new Box3().setFromObject(content);
+    box.getCenter(this.#centre);
+    box.getSize(this.#size);
+    this.#radius = Math.max(this.#size.length() / 2, 1);
+  }
+
+  // Draws the frame and waits until the browser has shown it.
+  async #frameDrawn() {
     performance.mark('trk2scene:draw');
     this.#draw();
     await new Promise((resolve) => requestAnimationFrame(resolve));
@@ -348,14 +545,17 @@ export class View3d {
     if (this.#content) {
       this.#scene.remove(this.#content);
       dispose(this.#content);
-      for (const shared of new Set(this.#model.children.map((n) => n.userData.mesh))) {
-        if (shared) {
-          dispose(shared);
-        }
+      this.#instancing.dispose();
+      for (const shared of this.#meshes.values()) {
+        dispose(shared);
       }
+      this.#meshes = new Map();
       this.#content = undefined;
-      this.#model = undefined;
+      this.#nodes = [];
+      this.#instances = [];
+      this.#pins = [];
       this.#starts = [];
+      this.#lighting = undefined;
     }
     this.#requestFrame();
   }
