@@ -96,11 +96,16 @@ function splitUp(geometry) {
 // `units`). The faces that do not face up are drawn so, so that where a side
 // meets the top of its neighbour at their common edge the top is seen, and
 // the edges of the ground tiles show no seams. The leading object is pushed
-// back by a fixed depth (1024 steps of a 24-bit depth buffer, whatever the
-// angle; about 0.1 scene units at the first view's distance): the tiles
-// lie 0.018 units above it, closer than the depth of its large faces is
-// worked out across the screen, and must win everywhere; what lies further
-// under it (the shore's sand, under the water) stays hidden.
+// back by 1024 steps of a 24-bit depth buffer (about 0.1 scene units at the
+// first view's distance) and a tenth of its faces' depth slope across a
+// pixel: the tiles lie 0.018 units above it, closer than the depth of its
+// large faces (and of the tiles' small ones, the fewer pixels they cover the
+// less exactly) is worked out across the screen, and must win everywhere;
+// what lies further under it (the shore's sand, under the water) stays
+// hidden. A fixed depth alone lets it show through the grass in patches
+// where the scene is small on the screen (a narrow window, a phone); the
+// part that grows with the slant is kept small, so that the sand stays
+// hidden from every angle the camera takes.
 function deeper(material, factor, units) {
   const other = material.clone();
   other.polygonOffset = true;
@@ -261,7 +266,7 @@ class Instancing {
     const groups = new Map();
     for (const node of nodes) {
       for (const part of partsOf(node)) {
-        const material = node === leading ? this.#deeperOf(part.material, 0, 1024)
+        const material = node === leading ? this.#deeperOf(part.material, 0.1, 1024)
                                           : part.material;
         const key = `${part.geometry.uuid} ${material.uuid}`;
         let group = groups.get(key);
@@ -517,10 +522,11 @@ export class View3d {
     }
     this.#nodes = nodes;
     this.#instances = this.#instancing.meshes(nodes, leading);
-    content.add(...this.#instances);
     this.#starts = nodes.filter((node) => modelOf(node.userData.name) === startModel);
     this.#pins = this.#starts.flatMap((node) => this.#pin(node));
-    content.add(...this.#pins);
+    for (const object of [...this.#instances, ...this.#pins]) {
+      content.add(object);
+    }
 
     const box = new Box3().setFromObject(content);
     box.getCenter(this.#centre);

@@ -120,15 +120,23 @@ function water(image) {
 // 28 x 32 x 18 = 16,128 units², less the bridge deck, 14 units wide over
 // 18 units of water in each of its 2 cells (504): 94,024 units² of water,
 // 9.4 % of the plate. From the first view the water lies on the far side and
-// the plate's near sides add a little: less than half as much again.
+// the plate's near sides add a little: less than half as much again. So it
+// is in a narrow window and on a phone, where the scene covers fewer pixels
+// and their depth is worked out less exactly.
 test('the ground and the tiles do not fight', async () => {
   assert.equal(await ui.hand(join(sourceDir, 'samples/circuit.trk')), 'ready');
-  await ui.click('view-top');
-  const above = water(await ui.view3d());
-  assert.ok(Math.abs(above - 0.094) < 0.015, `from above, ${(above * 100).toFixed(2)} % water`);
-  await ui.click('view-first');
-  const first = water(await ui.view3d());
-  assert.ok(first < 0.094 * 1.5, `in the first view, ${(first * 100).toFixed(2)} % water`);
+  for (const [width, height] of [[1280, 800], [800, 800], [390, 844]]) {
+    await ui.page.setViewport({ width, height });
+    await ui.click('view-top');
+    const above = water(await ui.view3d());
+    assert.ok(Math.abs(above - 0.094) < 0.015,
+              `${width} by ${height}, from above, ${(above * 100).toFixed(2)} % water`);
+    await ui.click('view-first');
+    const first = water(await ui.view3d());
+    assert.ok(first < 0.094 * 1.5,
+              `${width} by ${height}, in the first view, ${(first * 100).toFixed(2)} % water`);
+  }
+  await ui.page.setViewport({ width: 1280, height: 800 });
 });
 
 test('several tracks at once make a list to switch between', async () => {
