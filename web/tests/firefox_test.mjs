@@ -2,7 +2,8 @@
 // under a virtual display: xvfb-run), on the circuit sample: it reaches
 // "ready" with the native converter's messages, draws the scene with the red
 // start pin, shows the top view and the text, and a bad edit shows
-// txt2trk's message; no error reaches the console (Firefox reports there
+// txt2trk's message, and a stroke of the cell editor makes the track; no error
+// reaches the console (Firefox reports there
 // whatever the page's Content-Security-Policy refuses) and no request is
 // reported. The Chromium tests check everything else, and record every
 // request; this one checks that nothing of the page is Chromium's alone.
@@ -63,6 +64,32 @@ test('the circuit in Firefox', async () => {
   }, bad);
   assert.equal(await run(page, () => page.click('#apply-text')), 'failed');
   assert.equal(await text('messages'), decode(refused.stdout));
+});
+
+// A stroke of the cell editor, on the circuit whose bad edit was refused: a
+// straight (code 4) on the empty grass cell (19, 11), whose element code is
+// the byte at offset 30 x (30 - 11) + 19 - 1 = 588. The text is the track's
+// (the refused edit is gone), and the messages are the converter's.
+test('a stroke of the cell editor in Firefox', async () => {
+  await page.click('#tab-3d');
+  await page.click('#edit-cells');
+  await page.click('#palette-element button[data-code="4"]');
+  await page.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
+  const box = await (await page.$('#edit-grid')).boundingBox();
+  const [x, y] = [box.x + (18.5 * box.width) / 30, box.y + (10.5 * box.height) / 30];
+  assert.equal(await run(page, async () => {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.up();
+  }), 'ready');
+  const track = Buffer.from(readFileSync(circuit));
+  track[588] = 4;
+  const made = native.track('circuit.trk', track);
+  assert.equal(await page.$eval('#track-text', (a) => a.value),
+               decode(made.text.file('circuit.txt')));
+  assert.equal(await text('messages'), decode(made.convert.stdout));
+  assert.equal(await page.evaluate(() => performance.getEntriesByName('trk2scene:edit').length),
+               1);
 });
 
 test('no request left the page and no error reached the console', () => {

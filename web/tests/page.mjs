@@ -92,6 +92,50 @@ export class PageUnderTest {
     return this.page.$eval('#track-text', (area) => area.value);
   }
 
+  // Opens the cell editor (#edit-cells) unless it is open.
+  async openCellEditor() {
+    if (await this.page.$eval('#edit-cells', (b) => b.getAttribute('aria-pressed')) !== 'true') {
+      await this.click('edit-cells');
+    }
+  }
+
+  // The point of the page at the middle of cell (column, row) of #edit-grid
+  // (30 by 30 cells, row 1 at the top, column 1 at the left).
+  async cellPoint(column, row) {
+    const box = await (await this.page.$('#edit-grid')).boundingBox();
+    return [box.x + ((column - 0.5) * box.width) / 30, box.y + ((row - 0.5) * box.height) / 30];
+  }
+
+  // Chooses `code` of `layer` ('element' or 'terrain') in the palette and
+  // paints it in one stroke: a press on the first of `cells` ([column, row]
+  // each), the pointer moved through the others, and a release. Returns the
+  // state the page settles in.
+  async paint(layer, code, cells) {
+    await this.openCellEditor();
+    await this.page.click(`#palette-${layer} button[data-code="${code}"]`);
+    // The palette may have scrolled the grid out of sight.
+    await this.page.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
+    const points = [];
+    for (const [column, row] of cells) {
+      points.push(await this.cellPoint(column, row));
+    }
+    const mouse = this.page.mouse;
+    return run(this.page, async () => {
+      await mouse.move(...points[0]);
+      await mouse.down();
+      for (const point of points.slice(1)) {
+        await mouse.move(...point, { steps: 2 });
+      }
+      await mouse.up();
+    });
+  }
+
+  // A screenshot of the cell editor's grid, as the view3d screenshots.
+  async grid() {
+    return PNG.sync.read(Buffer.from(await (await this.page.$('#edit-grid'))
+      .screenshot({ type: 'png' })));
+  }
+
   // Clicks the download button of `kind` and returns { name, bytes }: the
   // name the page gave the file and what the browser saved.
   async download(kind) {
