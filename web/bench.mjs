@@ -2,8 +2,11 @@
 // to trk2scene.html through #track-file, RUNS times (10 unless given), each
 // time in a fresh tab of the tests' browser (headless Chromium, WebGL in
 // software by SwiftShader; web/tests/browser.mjs), after the page has loaded
-// its module. Prints the median, lowest and highest of the page's own
-// measures (docs/web.md), and the page's size.
+// its module; then, in the same tab, one stroke of the cell editor: a
+// straight (element code 4) dragged across five cells of row 10 (columns 11
+// to 15, bridges in the full grid). Prints the median, lowest and highest of
+// the page's own measures (docs/web.md), those of the stroke's run among
+// them, and the page's size.
 //
 //   node web/bench.mjs [PAGE [TRACK [RUNS]]]
 //
@@ -31,9 +34,36 @@ const measures = {
   'trk2scene:first-frame': 'track handed to the page to its first 3-D frame',
   'trk2scene:ready': 'track handed to the page to "ready" (top view, text, downloads)',
 };
+// The measures of the stroke's run, in the order they happen.
+const strokeMeasures = {
+  'trk2scene:programs': 'setCells: trk2scene and scene2gltf in the module',
+  'trk2scene:gltf': 'the new .glb\'s JSON read (no mesh to load)',
+  'trk2scene:prepare': 'nodes and instanced meshes made again',
+  'trk2scene:draw': 'the frame drawn and shown',
+  'trk2scene:edit': 'end of the stroke to the next 3-D frame, which shows it',
+};
+const measured = [...Object.keys(measures),
+  ...Object.keys(strokeMeasures).map((m) => `stroke ${m}`)];
+
+// One stroke of the cell editor in `tab`: code 4 from cell (11, 10) to
+// (15, 10). Returns the state the page settles in.
+async function stroke(tab) {
+  await tab.click('#edit-cells');
+  await tab.click('#palette-element button[data-code="4"]');
+  await tab.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
+  const box = await (await tab.$('#edit-grid')).boundingBox();
+  const at = (column, row) => [box.x + ((column - 0.5) * box.width) / 30,
+                               box.y + ((row - 0.5) * box.height) / 30];
+  return run(tab, async () => {
+    await tab.mouse.move(...at(11, 10));
+    await tab.mouse.down();
+    await tab.mouse.move(...at(15, 10), { steps: 4 });
+    await tab.mouse.up();
+  });
+}
 
 const browser = await startBrowser();
-const samples = Object.fromEntries(Object.keys(measures).map((m) => [m, []]));
+const samples = Object.fromEntries(measured.map((m) => [m, []]));
 try {
   for (let i = 0; i < runs; i++) {
     const tab = await browser.openPage(page, { width: 1280, height: 800 });
@@ -44,9 +74,16 @@ try {
       throw new Error(`run ${i + 1}: state ${state}, errors ${tab.errors}, ` +
                       `requests ${JSON.stringify(tab.requests)}`);
     }
-    const got = await tab.evaluate((names) => names.map((n) => performance.getEntriesByName(n)
-      .at(-1)?.duration), Object.keys(measures));
+    const last = (names) => tab.evaluate((list) => list.map((n) => performance
+      .getEntriesByName(n).at(-1)?.duration), names);
+    const got = await last(Object.keys(measures));
     Object.keys(measures).forEach((m, j) => samples[m].push(got[j]));
+    const settled = await stroke(tab);
+    if (settled !== 'ready' || tab.errors.length > 0 || tab.requests.length > 0) {
+      throw new Error(`run ${i + 1}, the stroke: state ${settled}, errors ${tab.errors}`);
+    }
+    const edit = await last(Object.keys(strokeMeasures));
+    Object.keys(strokeMeasures).forEach((m, j) => samples[`stroke ${m}`].push(edit[j]));
     await tab.close();
   }
 } finally {
@@ -61,7 +98,9 @@ console.log(`${track.split('/').at(-1)} in ${page}, ${runs} runs in fresh tabs `
             `(load average ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
 console.log(`${'measure'.padEnd(22)} ${'median'.padStart(8)} ${'lowest'.padStart(8)} ` +
             `${'highest'.padStart(8)}  what`);
-for (const [name, what] of Object.entries(measures)) {
+const rows = [...Object.entries(measures),
+  ...Object.entries(strokeMeasures).map(([m, what]) => [`stroke ${m}`, what])];
+for (const [name, what] of rows) {
   const values = samples[name];
   const ms = (v) => `${v.toFixed(0)} ms`.padStart(8);
   console.log(`${name.replace('trk2scene:', '').padEnd(22)} ${ms(median(values))} ` +

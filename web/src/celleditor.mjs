@@ -197,7 +197,8 @@ export class CellEditor {
     const brush = this.#palette.brush;
     this.#grid.enabled = brush !== undefined && this.#codes !== undefined;
     if (!brush) {
-      this.#e.brush.textContent = 'Choose a code below, then press or drag on the cells to paint it.';
+      this.#e.brush.textContent =
+        'Choose a code below, then press or drag on the cells to paint it.';
       return;
     }
     const entry = this.#palette.codes(brush.layer).find((c) => c.code === brush.code);

@@ -89,7 +89,8 @@ export class TrackList {
   // is "edited" while they differ from the bytes it was given with.
   replace(bytes, track = this.#current) {
     track.bytes = bytes;
-    track.edited = bytes.length !== track.given.length || bytes.some((b, i) => b !== track.given[i]);
+    const given = track.given;
+    track.edited = bytes.length !== given.length || bytes.some((b, i) => b !== given[i]);
     this.#render();
   }
 

@@ -109,7 +109,10 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   setState('working');
   setStatus(`Converting ${track.name}…`);
   downloads.clear();
-  await yieldToBrowser();
+  // (An edit's programs take a few milliseconds: it goes straight on.)
+  if (!edit) {
+    await yieldToBrowser();
+  }
   const programs = await programsLoaded;
   const data = { zuxlist: zuxlist.bytes, mdls4zu: mdls4zu.bytes };
 

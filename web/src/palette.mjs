@@ -71,7 +71,8 @@ export class Palette {
       button.append(svg, number, names);
       return button;
     }));
-    if (this.#brush?.layer === layer && !this.#codes[layer].some((c) => c.code === this.#brush.code)) {
+    const brush = this.#brush;
+    if (brush?.layer === layer && !this.#codes[layer].some((c) => c.code === brush.code)) {
       this.#brush = undefined;
     }
     this.#mark();
@@ -98,8 +99,9 @@ export class Palette {
   #mark() {
     for (const [layer, list] of Object.entries(this.#lists)) {
       for (const button of list.children) {
-        button.setAttribute('aria-pressed', String(this.#brush?.layer === layer &&
-                                                   this.#brush.code === Number(button.dataset.code)));
+        const chosen = this.#brush?.layer === layer &&
+          this.#brush.code === Number(button.dataset.code);
+        button.setAttribute('aria-pressed', String(chosen));
       }
     }
   }

@@ -159,8 +159,8 @@ test('a stroke paints three straights, drawn as a new scene is drawn', async () 
   const edit = await ui.page.evaluate(() => performance.getEntriesByName('trk2scene:edit')
     .map((e) => e.duration));
   assert.equal(edit.length, 1, 'the stroke to the next 3-D frame is measured');
-  assert.equal(await ui.text('cell-info'),
-               'Cell (21,11): element 4 (byte 590), terrain 1 (byte 1221); places grass + straight');
+  assert.equal(await ui.text('cell-info'), 'Cell (21,11): element 4 (byte 590), ' +
+               'terrain 1 (byte 1221); places grass + straight');
 
   const expected = changed(circuit, { 588: 4, 589: 4, 590: 4 });
   const scene = await expectDownloads('circuit.trk', expected);
