@@ -1,12 +1,14 @@
 // The pictures of the page in the README and docs/web.md, taken by the
 // tests' browser (browser.mjs): the circuit sample in 3-D (its start element
 // named, as a click on it or the Start button names it), the 3-D view from
-// above, and the top view.
+// above, the top view, and the cell editor beside the 3-D view with three
+// straights just painted, on a desktop and on a phone.
 //
 //   node web/tests/pictures.mjs PAGE OUT_DIR
 //
-// writes OUT_DIR/circuit-3d.png, circuit-3d-above.png and circuit-top.png
-// (the page at 1280 by 800 CSS pixels).
+// writes OUT_DIR/circuit-3d.png, circuit-3d-above.png, circuit-top.png and
+// circuit-edit.png (the page at 1280 by 800 CSS pixels), and
+// circuit-edit-phone.png (390 by 844, scrolled to the views).
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -16,25 +18,59 @@ import { run, startBrowser } from './browser.mjs';
 const [page, out] = process.argv.slice(2, 4).map((p) => resolve(p));
 const samples = join(dirname(fileURLToPath(import.meta.url)), '../../samples');
 
-const browser = await startBrowser();
-try {
-  const tab = await browser.openPage(page, { width: 1280, height: 800 });
+// The circuit in a new tab of `width` by `height`.
+async function circuitIn(browser, width, height) {
+  const tab = await browser.openPage(page, { width, height });
   const input = await tab.$('#track-file');
   assert.equal(await run(tab, () => input.uploadFile(join(samples, 'circuit.trk'))), 'ready');
-  const shot = async (name) => {
-    await tab.evaluate(() => new Promise((r) => {
-      requestAnimationFrame(() => requestAnimationFrame(r));
-    }));
-    writeFileSync(join(out, name), await tab.screenshot({ type: 'png' }));
-  };
+  return tab;
+}
+
+async function shot(tab, name) {
+  await tab.evaluate(() => new Promise((r) => {
+    requestAnimationFrame(() => requestAnimationFrame(r));
+  }));
+  writeFileSync(join(out, name), await tab.screenshot({ type: 'png' }));
+}
+
+// The cell editor opened, the 3-D view fitted beside it, and a straight
+// (code 4) painted on cells 19 to 21 of row 11, the pointer left on the last.
+async function paintStraights(tab) {
+  await tab.click('#edit-cells');
+  await tab.click('#view-first');
+  await tab.click('#palette-element button[data-code="4"]');
+  await tab.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
+  const box = await (await tab.$('#edit-grid')).boundingBox();
+  const at = (column, row) => [box.x + ((column - 0.5) * box.width) / 30,
+                               box.y + ((row - 0.5) * box.height) / 30];
+  assert.equal(await run(tab, async () => {
+    await tab.mouse.move(...at(19, 11));
+    await tab.mouse.down();
+    await tab.mouse.move(...at(21, 11), { steps: 3 });
+    await tab.mouse.up();
+  }), 'ready');
+}
+
+const browser = await startBrowser();
+try {
+  const tab = await circuitIn(browser, 1280, 800);
   await tab.click('#view-start');
   await tab.click('#view-first');
-  await shot('circuit-3d.png');
+  await shot(tab, 'circuit-3d.png');
   await tab.click('#view-top');
-  await shot('circuit-3d-above.png');
+  await shot(tab, 'circuit-3d-above.png');
   await tab.click('#tab-top');
-  await shot('circuit-top.png');
-  assert.deepEqual([tab.requests, tab.errors], [[], []]);
+  await shot(tab, 'circuit-top.png');
+  await tab.click('#tab-3d');
+  await paintStraights(tab);
+  await shot(tab, 'circuit-edit.png');
+
+  const phone = await circuitIn(browser, 390, 844);
+  await paintStraights(phone);
+  await phone.$eval('#tabs', (tabs) => window.scrollTo(0, tabs.getBoundingClientRect().top +
+                                                            window.scrollY));
+  await shot(phone, 'circuit-edit-phone.png');
+  assert.deepEqual([tab.requests, tab.errors, phone.requests, phone.errors], [[], [], [], []]);
 } finally {
   await browser.close();
 }
