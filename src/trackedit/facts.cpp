@@ -108,18 +108,12 @@ scenefile::model_library model_library() {
 
 // ---- JSON ------------------------------------------------------------------
 
-// A name as a JSON string: printable ASCII kept, every other byte '?'. (Our
-// library's names are letters, digits and dashes; the rest is for safety.)
+// A model's name as a JSON string: as it stands, for the library's names
+// are letters, digits and dashes (scenefile::parse_library refuses others),
+// and so is "placeholder".
 void put_name(std::string& out, std::string_view name) {
     out += '"';
-    for (const char c : name) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else {
-            out += c >= ' ' && c <= '~' ? c : '?';
-        }
-    }
+    out += name;
     out += '"';
 }
 

@@ -39,10 +39,11 @@
 //       The small picture of the objects that stand on no cell
 //       (trackedit::ground_objects), placed as a picture of cell (1, 30).
 //
-// Names are the model library's, as the scene's tools show them: "placeholder"
-// for a model the library does not define or for every model of a library
-// that is not ours (scenefile::model_for); in JSON every byte outside ' '..'~'
-// becomes '?', as in the names of scene2gltf. Codes and cells outside their
+// Names are the model library's, as the scene's tools show them (letters,
+// digits and dashes): "placeholder" for a model the library does not define
+// or for every model of a library that is not ours (scenefile::model_for).
+// A fact refuses to write its output over its track file with the message
+// of platform::refuse_overwriting_input. Codes and cells outside their
 // ranges fail with the messages of cell_edit.h; a track file larger than
 // 1048576 bytes (tracktext::max_track_bytes, the most the text form holds)
 // with the message of platform::read_whole_file; a malformed element list

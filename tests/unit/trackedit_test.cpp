@@ -252,6 +252,12 @@ TEST(CellObjects, AsTheConverterWritesThemAroundTheCell) {
         {"a code the list lacks", 9, 1, layers::element, {}},
         {"a terrain code that places nothing", 4, 19, layers::terrain, {}},
     };
+    try {
+        trackedit::cell_objects(table, 256, 0, layers::element);
+        ADD_FAILURE() << "code 256 placed";
+    } catch (const platform::failure& f) {
+        EXPECT_EQ(f.message.view(), "Code 256 is not a cell code: codes run from 0 to 255\r\n");
+    }
     for (const cell_case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string console;
@@ -450,6 +456,18 @@ TEST(Facts, EveryFaultIsAMessageAndLeavesNoOutput) {
         EXPECT_EQ(r.output, c.message);
         EXPECT_FALSE(f.has("out"));
     }
+    // An output named as the track read is refused, and the track kept.
+    write_file(f.dir / "out", std::string(1801, '\x07'));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"set", "out", "out", "1", "1", "element", "4"},
+                                               {"cells", "out", "out"},
+                                               {"cell", "out", "1", "1", "out"}}) {
+        const auto r = f.run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "Will not write the output over the input file 'out'\r\n");
+        EXPECT_EQ(f.file("out"), std::string(1801, '\x07'));
+    }
+    std::filesystem::remove(f.dir / "out");
     std::vector<std::string> many = {"pictures", "out"};
     for (int k = 0; k < 257; ++k) {
         many.insert(many.end(), {"0", "1", "terrain"});
