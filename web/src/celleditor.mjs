@@ -126,9 +126,8 @@ export class CellEditor {
     const pictureOf = { element: (code) => elementPicture(code, 0), terrain: terrainPicture };
     const wanted = Object.entries(lists).flatMap(([layer, codes]) =>
       [0, ...codes.map((c) => c.code)].map(pictureOf[layer]));
-    messages.push(await this.#pictures.make(wanted, (cells) => programs.pictures(cells, data)) ??
-                  '');
-    messages.push(await this.#pictures.makeGround(() => programs.ground(data)) ?? '');
+    messages.push(await this.#pictures.make(wanted, (cells) => programs.pictures(cells, data)));
+    messages.push(await this.#pictures.makeGround(() => programs.ground(data)));
     this.#grid.showGround(this.#pictures.ground);
     for (const [layer, codes] of Object.entries(lists)) {
       this.#palette.show(layer, codes, (code) => this.#pictures.get(pictureOf[layer](code)));
@@ -144,7 +143,7 @@ export class CellEditor {
       elementPicture(codes.element[i], codes.terrain[i])] : [])).flat();
     const programs = await this.#programs();
     this.#messages.pictures =
-      await this.#pictures.make(wanted, (cells) => programs.pictures(cells, this.#dataShown)) ?? '';
+      await this.#pictures.make(wanted, (cells) => programs.pictures(cells, this.#dataShown));
     if (codes !== this.#codes) {
       return; // drawn again meanwhile
     }

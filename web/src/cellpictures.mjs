@@ -37,18 +37,18 @@ export class CellPictures {
   ground;
 
   // Makes the picture of the ground with `draw()` (the module's picture);
-  // resolves to undefined, or to the module's messages when it drew none.
+  // resolves to the module's messages where it drew none, or ''.
   async makeGround(draw) {
     const generation = this.#generation;
     const run = await draw();
     if (generation !== this.#generation) {
-      return undefined;
+      return '';
     }
     if (run.status !== 0) {
-      return run.messages;
+      return new TextDecoder().decode(run.messages);
     }
     this.ground = this.#add('ground', run.picture);
-    return undefined;
+    return '';
   }
 
   // The symbol of the picture of `cell`, once made: { id, box }, box its view
@@ -59,29 +59,36 @@ export class CellPictures {
   }
 
   // Makes the pictures of `cells` that are not made yet, with `draw(cells)`
-  // (the module's pictures); resolves to undefined, or to the module's
-  // messages when it drew none.
+  // (the module's pictures): those of terrain alone apart from the others,
+  // which need the element list, so that a list the module cannot read
+  // leaves the terrain to be seen. Resolves to the module's messages where
+  // it drew none, or ''.
   async make(cells, draw) {
-    const wanted = new Map();
+    const wanted = { terrain: new Map(), others: new Map() };
     for (const cell of cells) {
       const key = keyOf(cell);
-      if (!this.#shown.has(key) && !wanted.has(key)) {
-        wanted.set(key, cell);
+      const batch = wanted[cell.layers === 'terrain' ? 'terrain' : 'others'];
+      if (!this.#shown.has(key) && !batch.has(key)) {
+        batch.set(key, cell);
       }
     }
-    if (wanted.size === 0) {
-      return undefined;
+    let messages = '';
+    for (const batch of Object.values(wanted)) {
+      if (batch.size === 0) {
+        continue;
+      }
+      const generation = this.#generation;
+      const run = await draw([...batch.values()]);
+      if (generation !== this.#generation) {
+        return ''; // drawn for a list or library no longer in use
+      }
+      if (run.status !== 0) {
+        messages += new TextDecoder().decode(run.messages);
+        continue;
+      }
+      [...batch.keys()].forEach((key, i) => this.#add(key, run.pictures[i]));
     }
-    const generation = this.#generation;
-    const run = await draw([...wanted.values()]);
-    if (generation !== this.#generation) {
-      return undefined; // drawn for a list or library no longer in use
-    }
-    if (run.status !== 0) {
-      return run.messages;
-    }
-    [...wanted.keys()].forEach((key, i) => this.#add(key, run.pictures[i]));
-    return undefined;
+    return messages;
   }
 
   #add(key, bytes) {

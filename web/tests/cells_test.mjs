@@ -264,6 +264,13 @@ test('an element list that cannot be read leaves the terrain to paint', async ()
   assert.ok((await ui.text('edit-messages')).startsWith(decode(facts.stdout)));
   assert.equal(await ui.page.$$eval('#palette-element button', (b) => b.length), 0);
   assert.equal(await ui.page.$$eval('#palette-terrain button', (b) => b.length), 19);
+  // The map still shows the terrain: the circuit's grass, most of the grid.
+  const grid = await ui.grid();
+  let green = 0;
+  for (let i = 0; i < grid.data.length; i += 4) {
+    green += grid.data[i + 1] > grid.data[i] + 30 && grid.data[i + 1] > grid.data[i + 2] + 30;
+  }
+  assert.ok(green > 0.5 * grid.width * grid.height, `grass on ${green} pixels of the map`);
   assert.equal(await ui.clickAndSettle('zuxlist-default'), 'ready');
   assert.equal(await ui.page.$$eval('#palette-element button', (b) => b.length), 26);
 });
