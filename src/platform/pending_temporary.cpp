@@ -45,21 +45,21 @@ sigset_t removal_set() {
 
 #ifdef __EMSCRIPTEN__
 // The main thread of a program run by Node.js, which takes the signals
-// (src/wasm/node_programs.js), where there is one.
+// (src/wasm/node_launcher.js), where there is one.
+// clang-format off
 EM_JS(void, hold_on_main_thread, (), {
-    if (Module['t2sPendingTemporary'])
-        Module['t2sPendingTemporary'].hold();
+    var pending = Module['t2sPendingTemporary'];
+    if (pending) pending.hold();
 });
 EM_JS(void, release_on_main_thread, (), {
-    if (Module['t2sPendingTemporary'])
-        Module['t2sPendingTemporary'].release();
+    var pending = Module['t2sPendingTemporary'];
+    if (pending) pending.release();
 });
 EM_JS(void, tell_main_thread, (const char* folder, const char* name), {
-    if (Module['t2sPendingTemporary']) {
-        Module['t2sPendingTemporary'].set(folder ? UTF8ToString(folder) + '/' + UTF8ToString(name)
-                                                 : null);
-    }
+    var pending = Module['t2sPendingTemporary'];
+    if (pending) pending.set(folder ? UTF8ToString(folder) + '/' + UTF8ToString(name) : null);
 });
+// clang-format on
 #else
 void hold_on_main_thread() {}
 void release_on_main_thread() {}

@@ -16,13 +16,13 @@ namespace {
 // Emscripten's own getentropy ends the program (abort("randomDevice")) where
 // it finds no random source; this asks the same sources and says when there
 // is none.
+// clang-format off
 EM_JS(int, random_from_the_runtime, (unsigned char* out, int size), {
     var bytes = new Uint8Array(size);
     try {
-        if (typeof crypto == = 'object' && crypto != = null&& typeof crypto.getRandomValues ==
-            = 'function') {
+        if (typeof crypto == 'object' && crypto && typeof crypto.getRandomValues == 'function') {
             crypto.getRandomValues(bytes);
-        } else if (typeof process == = 'object' && typeof require == = 'function') {
+        } else if (typeof process == 'object' && typeof require == 'function') {
             require('crypto').randomFillSync(bytes);
         } else {
             return 0;
@@ -33,6 +33,7 @@ EM_JS(int, random_from_the_runtime, (unsigned char* out, int size), {
     HEAPU8.set(bytes, out);
     return 1;
 });
+// clang-format on
 
 bool from_the_system(std::uint64_t& seed) {
     return random_from_the_runtime(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 0;
