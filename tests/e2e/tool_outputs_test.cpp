@@ -468,7 +468,16 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
                     << "ended by the signal, as it would have been";
                 EXPECT_FALSE(file_exists(dir / temporary)) << temporary;
-                EXPECT_FALSE(file_exists(dir / "big.svg"));
+                if (testsupport::programs_run_by_nodejs() && file_exists(dir / "big.svg")) {
+                    // Node.js takes a signal on its event loop, a moment
+                    // after it comes, and the program (on its worker thread)
+                    // may rename its file in that moment: as if the signal
+                    // had come a moment later. The file is then whole.
+                    const std::string svg = read_file(dir / "big.svg");
+                    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+                } else {
+                    EXPECT_FALSE(file_exists(dir / "big.svg"));
+                }
             }
             fs::remove(dir / "big.svg");
         }
