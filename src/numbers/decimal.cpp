@@ -190,9 +190,15 @@ void subtract(big& a, const big& b) { // a >= b
 
 // ---- Rounding to a double -----------------------------------------------------
 
+// Zero with the sign of the decimal value, which is what a value too small
+// for the smallest subnormal rounds to.
+double signed_zero(bool negative) {
+    return negative ? -0.0 : 0.0;
+}
+
 // The double nearest to q * 2^e (q with its top bit 63 set; `sticky` when the
-// true value lies a little above q * 2^e), a tie to the even one. False when
-// it rounds to zero or to infinity.
+// true value lies a little above q * 2^e), a tie to the even one; zero when it
+// rounds to zero. False when it rounds to infinity.
 bool round_to_double(std::uint64_t q, long e, bool sticky, bool negative, double& out) {
     const long top = 63 + e;
     if (top > 1023) {
@@ -201,7 +207,8 @@ bool round_to_double(std::uint64_t q, long e, bool sticky, bool negative, double
     const long unit = top - 52 < -1074 ? -1074 : top - 52; // exponent of the last place
     const long shift = unit - e;                           // 11 or more
     if (shift > 64) {
-        return false; // below half the smallest subnormal
+        out = signed_zero(negative); // below half the smallest subnormal
+        return true;
     }
     std::uint64_t m = 0;
     bool half = false;
@@ -218,7 +225,8 @@ bool round_to_double(std::uint64_t q, long e, bool sticky, bool negative, double
         ++m;
     }
     if (m == 0) {
-        return false;
+        out = signed_zero(negative);
+        return true;
     }
     long exponent = unit;
     if (m == std::uint64_t{1} << 53) {
@@ -310,14 +318,15 @@ bool read_decimal(std::string_view field, double& out) {
         return false;
     }
     if (d.count == 0) {
-        out = d.negative ? -0.0 : 0.0;
+        out = signed_zero(d.negative);
         return true;
     }
     if (d.point > 310) {
         return false; // at least 10^310: beyond the largest double
     }
     if (d.point < -324) {
-        return false; // below 10^-325: rounds to zero
+        out = signed_zero(d.negative); // below 10^-325: rounds to zero
+        return true;
     }
     // Up to 15 digits and a power of ten up to 10^22 are exact doubles: one
     // correctly rounded operation gives the nearest double.

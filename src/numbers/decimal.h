@@ -10,9 +10,10 @@
 // (no '+' in front, no blanks, no hexadecimal, no "inf" or "nan"; any number
 // of digits). Its value is the double nearest to the decimal value, a tie to
 // the even one, as the C library's strtod and from_chars give it; "-0" reads as
-// -0.0. Like from_chars it refuses a value out of the range of doubles: one
-// that rounds to infinity, and one that is not zero but rounds to zero (a
-// value that rounds to a subnormal double is read as that).
+// -0.0. A value too small for any double reads as the zero of its sign, as
+// strtod reads it ("1e-400" and "2.4e-324" as 0, while "2.5e-324" rounds up
+// to the smallest subnormal double); only a value that rounds to infinity
+// ("1e309") is refused, being beyond the range of doubles.
 //
 // It depends neither on the C library nor on std::from_chars, so the native
 // build and the WebAssembly build (whose C++ library has no floating-point

@@ -153,8 +153,10 @@ text_writer::~text_writer() {
 
 bool text_writer::open(const char* path) {
     close();
+    size_limit_.emplace();
     file_ = open_for_writing(path);
     if (file_ == nullptr) {
+        size_limit_.reset();
         return false;
     }
     if (!buffer_) {
@@ -257,6 +259,7 @@ bool text_writer::close() {
         failed_ = true;
     }
     file_ = nullptr;
+    size_limit_.reset();
     return !failed_;
 }
 

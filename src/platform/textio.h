@@ -11,9 +11,12 @@
 // the end of the file, and a write error is remembered until `close`.
 #pragma once
 
+#include "platform/file_size_limit.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -78,7 +81,9 @@ class text_writer {
     // Flushes and closes a file that is still open (the way out on an error).
     ~text_writer();
 
-    // Creates or empties `path`; false when it cannot be opened.
+    // Creates or empties `path`; false when it cannot be opened. Until the
+    // file is closed, a write past the file-size limit fails (and `close`
+    // says so) instead of ending the process.
     bool open(const char* path);
 
     void write(std::string_view text);
@@ -95,6 +100,7 @@ class text_writer {
     std::unique_ptr<char[]> buffer_;
     std::size_t len_ = 0;
     bool failed_ = false;
+    std::optional<writes_fail_at_file_size_limit> size_limit_;
 };
 
 } // namespace platform

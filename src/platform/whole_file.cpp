@@ -1,7 +1,10 @@
 #include "platform/whole_file.h"
 
 #include "platform/failure.h"
+#include "platform/file_size_limit.h"
 #include "platform/files.h"
+#include "platform/pending_temporary.h"
+#include "platform/random_seed.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 namespace platform {
@@ -94,94 +95,6 @@ bool write_all_at(int fd, std::string_view bytes, off_t at) {
     return true;
 }
 
-// The temporary file that a signal must remove, if any. Set and cleared only
-// while the signals that remove it are blocked.
-struct pending_temporary {
-    int dir = -1;
-    char name[256] = {};
-    volatile std::sig_atomic_t armed = 0;
-};
-pending_temporary pending;
-
-extern "C" void remove_temporary_and_end(int sig) {
-    if (pending.armed != 0) {
-        ::unlinkat(pending.dir, pending.name, 0);
-    }
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    ::sigaction(sig, &usual, nullptr);
-    // Blocked until this handler returns; then it ends the process as it
-    // would have without the handler.
-    ::raise(sig);
-}
-
-constexpr int removal_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-sigset_t removal_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int sig : removal_signals) {
-        sigaddset(&set, sig);
-    }
-    return set;
-}
-
-// For as long as an output is being written: SIGINT, SIGTERM and SIGHUP
-// remove the temporary file before they end the process (unless the process
-// ignores them), and a file-size limit fails the write instead of ending the
-// process. The dispositions in force before come back at the end.
-class signal_guard {
-  public:
-    signal_guard() {
-        struct sigaction ours {};
-        ours.sa_handler = remove_temporary_and_end;
-        ours.sa_mask = removal_set();
-        for (std::size_t i = 0; i < std::size(removal_signals); ++i) {
-            ::sigaction(removal_signals[i], nullptr, &old_[i]);
-            replaced_[i] = (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_DFL;
-            if (replaced_[i]) {
-                ::sigaction(removal_signals[i], &ours, nullptr);
-            }
-        }
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, &old_xfsz_);
-    }
-    signal_guard(const signal_guard&) = delete;
-    signal_guard& operator=(const signal_guard&) = delete;
-    ~signal_guard() {
-        ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
-        for (std::size_t i = 0; i < std::size(removal_signals); ++i) {
-            if (replaced_[i]) {
-                ::sigaction(removal_signals[i], &old_[i], nullptr);
-            }
-        }
-    }
-
-  private:
-    struct sigaction old_[std::size(removal_signals)]{};
-    bool replaced_[std::size(removal_signals)] = {};
-    struct sigaction old_xfsz_ {};
-};
-
-// Blocks the removal signals for its lifetime, so that `pending` changes
-// together with the file it names.
-class signals_blocked {
-  public:
-    signals_blocked() {
-        const sigset_t set = removal_set();
-        ::sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    signals_blocked(const signals_blocked&) = delete;
-    signals_blocked& operator=(const signals_blocked&) = delete;
-    ~signals_blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
-  private:
-    sigset_t old_{};
-};
-
 bool is_standard_output(const struct stat& st) {
     struct stat out {};
     return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
@@ -232,17 +145,7 @@ bool final_path(const char* path, std::string& out) {
 
 // Six letters and digits that differ from run to run and from try to try.
 void random_suffix(char* out) {
-    static std::uint64_t state = [] {
-        std::uint64_t seed = 0;
-        if (::getentropy(&seed, sizeof seed) != 0) {
-            timespec now{};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            seed = static_cast<std::uint64_t>(now.tv_nsec) ^
-                   (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
-                   (static_cast<std::uint64_t>(::getpid()) << 40);
-        }
-        return seed;
-    }();
+    static std::uint64_t state = random_seed();
     // splitmix64
     state += 0x9e3779b97f4a7c15ull;
     std::uint64_t z = state;
@@ -257,26 +160,34 @@ void random_suffix(char* out) {
     }
 }
 
-// Creates the temporary file for `name` in the folder `dir` (mode 0600) and
-// arms its removal by a signal; -1 when the folder cannot take it.
-int create_temporary(int dir, const std::string& name) {
+// The temporary file of the moment: its folder, opened, and its name.
+struct temporary_file {
+    int dir = -1;
+    char name[max_temporary_name + 1] = {};
+};
+
+// Creates the temporary file for `name` in the folder `dir` (whose path is
+// `folder`; mode 0600) and registers it for removal by a signal; -1 when the
+// folder cannot take it.
+int create_temporary(int dir, const std::string& folder, const std::string& name,
+                     temporary_file& temp) {
     long longest = ::fpathconf(dir, _PC_NAME_MAX);
-    if (longest <= 0 || longest > static_cast<long>(sizeof pending.name) - 1) {
-        longest = static_cast<long>(sizeof pending.name) - 1;
+    if (longest <= 0 || longest > max_temporary_name) {
+        longest = max_temporary_name;
     }
     constexpr std::size_t suffix = 7; // ".XXXXXX"
     const auto room = static_cast<std::size_t>(longest);
     const std::size_t keep = std::min(name.size(), room > suffix ? room - suffix : 0);
+    temp.dir = dir;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const signals_blocked blocked;
-        name.copy(pending.name, keep);
-        pending.name[keep] = '.';
-        random_suffix(pending.name + keep + 1);
-        pending.name[keep + suffix] = '\0';
-        const int fd = ::openat(dir, pending.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const removal_held held;
+        name.copy(temp.name, keep);
+        temp.name[keep] = '.';
+        random_suffix(temp.name + keep + 1);
+        temp.name[keep + suffix] = '\0';
+        const int fd = ::openat(dir, temp.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            pending.dir = dir;
-            pending.armed = 1;
+            register_temporary(dir, folder.c_str(), temp.name);
             return fd;
         }
         if (errno != EEXIST) {
@@ -286,10 +197,10 @@ int create_temporary(int dir, const std::string& name) {
     return -1;
 }
 
-void remove_temporary() {
-    const signals_blocked blocked;
-    ::unlinkat(pending.dir, pending.name, 0);
-    pending.armed = 0;
+void remove_temporary(const temporary_file& temp) {
+    const removal_held held;
+    ::unlinkat(temp.dir, temp.name, 0);
+    forget_temporary();
 }
 
 // The converter's way for a file whose folder takes no temporary file: the
@@ -316,7 +227,8 @@ void write_in_place(int fd, parts_list parts, const char* path) {
 }
 
 void write_output(const char* path, parts_list parts) {
-    const signal_guard guard;
+    const removal_on_signal removal;
+    const writes_fail_at_file_size_limit limit;
     struct stat st {};
     if (::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || is_standard_output(st))) {
         write_directly(path, parts);
@@ -335,6 +247,11 @@ void write_output(const char* path, parts_list parts) {
     }
     struct stat old {};
     const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        // A name longer than the folder takes (never cut short to fit), or a
+        // folder that may not be searched.
+        fail(format("Could not open '%s'\r\n", path));
+    }
     if (exists && !S_ISREG(old.st_mode)) {
         // Made since the first look: no longer a plain file to replace.
         write_directly(path, parts);
@@ -349,7 +266,8 @@ void write_output(const char* path, parts_list parts) {
         }
     }
 
-    descriptor temp(create_temporary(dir.get(), name));
+    temporary_file made;
+    descriptor temp(create_temporary(dir.get(), folder, name, made));
     if (temp.get() < 0) {
         if (!exists) {
             fail(format("Could not open '%s'\r\n", path));
@@ -377,14 +295,14 @@ void write_output(const char* path, parts_list parts) {
     ok = ::fchmod(temp.get(), mode) == 0 && ok;
     ok = temp.close() && ok;
     if (!ok) {
-        remove_temporary();
+        remove_temporary(made);
         fail(format("Could not write '%s'\r\n", path));
     }
-    const signals_blocked blocked;
-    if (::renameat(dir.get(), pending.name, dir.get(), name.c_str()) != 0) {
+    const removal_held held;
+    if (::renameat(dir.get(), made.name, dir.get(), name.c_str()) != 0) {
         const int why = errno;
-        ::unlinkat(dir.get(), pending.name, 0);
-        pending.armed = 0;
+        ::unlinkat(dir.get(), made.name, 0);
+        forget_temporary();
         if (exists && (why == EPERM || why == EACCES)) {
             // A sticky folder keeps another user's file from being replaced;
             // the converter would have written it where it stands.
@@ -396,7 +314,7 @@ void write_output(const char* path, parts_list parts) {
         }
         fail(format("Could not write '%s'\r\n", path));
     }
-    pending.armed = 0;
+    forget_temporary();
 }
 
 } // namespace

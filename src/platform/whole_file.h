@@ -65,13 +65,15 @@ void refuse_overwriting_input(const char* output, const char* input);
 //   the middle of the write can leave the file part old, part new.
 //
 // While the temporary file exists, SIGINT, SIGTERM and SIGHUP (unless they
-// are ignored) remove it before they end the process as they would have; a
-// file-size limit (SIGXFSZ) makes the write fail instead of ending the
-// process, which removes the temporary file too.
+// are ignored) remove it before they end the process as they would have
+// (platform/pending_temporary.h); a file-size limit makes the write fail
+// instead of ending the process (platform/file_size_limit.h), which removes
+// the temporary file too.
 //
 // Fails through platform::fail with "Could not open '<path>'\r\n" when the
-// file cannot be created or opened, and with "Could not write '<path>'\r\n"
-// when writing, flushing, closing or renaming fails.
+// file cannot be created or opened, among them a name longer than its folder
+// takes (it is never cut short to fit), and with "Could not write
+// '<path>'\r\n" when writing, flushing, closing or renaming fails.
 void write_output_file(const char* path, std::string_view bytes);
 void write_output_file(const char* path, std::initializer_list<std::string_view> parts);
 

@@ -263,9 +263,19 @@ std::vector<std::string> notes(const model_library& library,
         }
     }
     if (!missing.empty()) {
+        // The first few by name, the rest as a count: the line stays short
+        // however many there are.
         std::string list;
+        std::size_t named = 0;
         for (const int m : missing) {
+            if (named == max_named_models) {
+                break;
+            }
             list += (list.empty() ? "" : ", ") + std::to_string(m);
+            ++named;
+        }
+        if (missing.size() > named) {
+            list += " and " + std::to_string(missing.size() - named) + " more";
         }
         out.push_back(platform::format(
             "Note: '%s' uses models its library does not define, shown as placeholders: %s\r\n",

@@ -102,7 +102,11 @@ model model_for(const model_library& library, int number);
 //   model numbers the library does not define, each once, in ascending order:
 //     "Note: '<scene_name>' uses models its library does not define, shown as
 //      placeholders: 42, 77\r\n"
+//   the first max_named_models of them when there are more, and the count of
+//   the others:
+//     "...: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 599990 more\r\n"
 // (each one line); nothing when every object's model is defined.
+constexpr std::size_t max_named_models = 10;
 std::vector<std::string> notes(const model_library& library,
                                const std::vector<scene_object>& objects,
                                const std::string& scene_name);

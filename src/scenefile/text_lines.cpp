@@ -119,7 +119,7 @@ number_status whole_number(std::string_view field, double& out) {
     }
     // read_decimal refuses a number beyond the range of doubles as it refuses
     // a malformed field; the first is a number all the same, only too large
-    // (or too small) for a scene file.
+    // for a scene file. (One too small for a double reads as zero.)
     return looks_like_decimal(field) ? number_status::out_of_range : number_status::malformed;
 }
 

@@ -9,8 +9,8 @@
 // what that program gives: `status` its exit status (0 or 1), `messages` the
 // bytes it prints on standard output (CR LF line ends), and its output file's
 // bytes under the name of that output, absent (undefined) where the program
-// writes none. Inputs are Uint8Array, ArrayBuffer, any typed array, or a
-// string (taken as UTF-8).
+// writes none. Inputs are Uint8Array, ArrayBuffer, any typed array or
+// DataView, or a string (taken as UTF-8).
 //
 //   convert(track, { zuxlist, mdls4zu, name })  -> { status, messages, scene }    trk2scene
 //   sceneToSvg(scene, { name })                 -> { status, messages, svg }      scene2svg
@@ -18,13 +18,18 @@
 //   trackToText(track, { zuxlist, name })       -> { status, messages, text }     trk2txt
 //   textToTrack(text, { name })                 -> { status, messages, track }    txt2trk
 //
+// A wrong argument (no bytes where bytes belong, options that are not an
+// object or name an unknown option, a name that is no plain file name) is a
+// TypeError that says what is expected; nothing runs.
+//
 // `zuxlist` and `mdls4zu` stand for the files src/zuxlist and src/mdls4zu of
 // the working directory: left out, the defaults built into the module (the
 // repository's own, `defaults`) are used; null runs the program without that
 // file, as on a machine that lacks it. `name` is the input file's name as the
 // program would be given it on the command line (a plain file name, no
-// folders): messages and the glTF scene name quote it. It defaults to
-// "input.trk", "input.scene", "input.trk" and "input.txt".
+// folders, no NUL, well-formed UTF-16): messages and the glTF scene name
+// quote it. It defaults to "input.trk", "input.scene", "input.trk" and
+// "input.txt".
 //
 // `defaults` holds the built-in element list and model library, `startModel`
 // the model number of the start element (the one scene2svg rings in red).
@@ -42,15 +47,31 @@ const t2sPrograms = { trk2scene: 0, scene2svg: 1, scene2gltf: 2, trk2txt: 3, txt
 const t2sWorkFolder = '/run';
 const t2sOutput = 'output/result';
 
+// A wrong argument is a TypeError that says what is expected, before
+// anything runs.
+
+// Whether `value` is an ArrayBuffer (or a SharedArrayBuffer) itself: their
+// byteLength getters refuse anything else, a Proxy of one too.
+function t2sIsBuffer(value) {
+  for (const kind of [globalThis.ArrayBuffer, globalThis.SharedArrayBuffer]) {
+    const getter = kind && Object.getOwnPropertyDescriptor(kind.prototype, 'byteLength').get;
+    try {
+      getter.call(value);
+      return true;
+    } catch (e) {
+      // Not of this kind.
+    }
+  }
+  return false;
+}
+
 function t2sBytes(input, what) {
-  if (input instanceof Uint8Array) {
-    return input;
-  }
-  if (input instanceof ArrayBuffer) {
-    return new Uint8Array(input);
-  }
   if (ArrayBuffer.isView(input)) {
-    return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+    return input instanceof Uint8Array
+      ? input : new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+  }
+  if (t2sIsBuffer(input)) {
+    return new Uint8Array(input);
   }
   if (typeof input === 'string') {
     return new TextEncoder().encode(input);
@@ -58,12 +79,51 @@ function t2sBytes(input, what) {
   throw new TypeError(`${what}: bytes expected (a Uint8Array, an ArrayBuffer or a string)`);
 }
 
+// Whether the string `s` is well-formed UTF-16: every surrogate in a pair.
+function t2sWellFormed(s) {
+  for (let i = 0; i < s.length; ++i) {
+    const c = s.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff) {
+      const next = s.charCodeAt(i + 1);
+      if (!(next >= 0xdc00 && next <= 0xdfff)) {
+        return false;
+      }
+      ++i;
+    } else if (c >= 0xdc00 && c <= 0xdfff) {
+      return false;
+    }
+  }
+  return true;
+}
+
 function t2sFileName(name, what) {
   if (typeof name !== 'string' || name === '' || name === '.' || name === '..' ||
-      name === 'src' || name === 'output' || name.includes('/') || name.includes('\0')) {
-    throw new TypeError(`${what}: a plain file name expected, not ${JSON.stringify(name)}`);
+      name === 'src' || name === 'output' || name.includes('/') || name.includes('\0') ||
+      !t2sWellFormed(name)) {
+    throw new TypeError(`${what}: a plain file name expected (text without '/', NUL or a lone ` +
+                        `surrogate), not ${JSON.stringify(name)}`);
   }
   return name;
+}
+
+// The options object of a call: left out, or an object with no other keys
+// than `known`.
+function t2sOptions(options, known, what) {
+  if (options === undefined) {
+    return {};
+  }
+  const expected = `{ ${known.join(', ')} }`;
+  if (options === null || typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError(`${what}: options expected as an object ${expected}, not ` +
+                        `${options === null ? 'null' : typeof options}`);
+  }
+  for (const key of Object.keys(options)) {
+    if (!known.includes(key)) {
+      throw new TypeError(`${what}: unknown option ${JSON.stringify(key)}; the options are ` +
+                          expected);
+    }
+  }
+  return options;
 }
 
 class Trk2scene {
@@ -80,7 +140,9 @@ class Trk2scene {
     this.startModel = core._t2s_start_model();
   }
 
-  convert(track, { zuxlist, mdls4zu, name = 'input.trk' } = {}) {
+  convert(track, options) {
+    const { zuxlist, mdls4zu, name = 'input.trk' } =
+      t2sOptions(options, ['zuxlist', 'mdls4zu', 'name'], 'convert');
     const input = t2sFileName(name, 'convert: name');
     return this.#run('trk2scene', {
       [input]: t2sBytes(track, 'convert: track'),
@@ -89,19 +151,23 @@ class Trk2scene {
     }, [input, t2sOutput], 'scene');
   }
 
-  sceneToSvg(scene, { name = 'input.scene' } = {}) {
+  sceneToSvg(scene, options) {
+    const { name = 'input.scene' } = t2sOptions(options, ['name'], 'sceneToSvg');
     const input = t2sFileName(name, 'sceneToSvg: name');
     return this.#run('scene2svg', { [input]: t2sBytes(scene, 'sceneToSvg: scene') },
                      [input, t2sOutput], 'svg');
   }
 
-  sceneToGlb(scene, { name = 'input.scene' } = {}) {
+  sceneToGlb(scene, options) {
+    const { name = 'input.scene' } = t2sOptions(options, ['name'], 'sceneToGlb');
     const input = t2sFileName(name, 'sceneToGlb: name');
     return this.#run('scene2gltf', { [input]: t2sBytes(scene, 'sceneToGlb: scene') },
                      [input, t2sOutput], 'glb');
   }
 
-  trackToText(track, { zuxlist, name = 'input.trk' } = {}) {
+  trackToText(track, options) {
+    const { zuxlist, name = 'input.trk' } =
+      t2sOptions(options, ['zuxlist', 'name'], 'trackToText');
     const input = t2sFileName(name, 'trackToText: name');
     return this.#run('trk2txt', {
       [input]: t2sBytes(track, 'trackToText: track'),
@@ -109,7 +175,8 @@ class Trk2scene {
     }, [input, t2sOutput], 'text');
   }
 
-  textToTrack(text, { name = 'input.txt' } = {}) {
+  textToTrack(text, options) {
+    const { name = 'input.txt' } = t2sOptions(options, ['name'], 'textToTrack');
     const input = t2sFileName(name, 'textToTrack: name');
     return this.#run('txt2trk', { [input]: t2sBytes(text, 'textToTrack: text') },
                      [input, t2sOutput], 'track');

@@ -49,10 +49,10 @@ struct program {
 const std::vector<program>& programs() {
     static const std::vector<program> all = {
         {"trk2scene", testsupport::binary_path(), "in.trk", true},
-        {"scene2svg", SCENE2SVG_BIN, "s.scene", false},
-        {"scene2gltf", SCENE2GLTF_BIN, "s.scene", false},
-        {"trk2txt", TRK2TXT_BIN, "in.trk", false},
-        {"txt2trk", TXT2TRK_BIN, "t.txt", false},
+        {"scene2svg", testsupport::program(SCENE2SVG_BIN), "s.scene", false},
+        {"scene2gltf", testsupport::program(SCENE2GLTF_BIN), "s.scene", false},
+        {"trk2txt", testsupport::program(TRK2TXT_BIN), "in.trk", false},
+        {"txt2trk", testsupport::program(TXT2TRK_BIN), "t.txt", false},
     };
     return all;
 }
@@ -202,6 +202,27 @@ TEST_F(Outputs, TheLongestNamesAreWritten) {
     }
 }
 
+TEST_F(Outputs, ANameLongerThanTheFolderTakesIsRefusedNeverCut) {
+    // 256 and 300 bytes: one more than a name may have, and many more. Cut
+    // to 255 such a name would be another file's, which must keep its
+    // contents.
+    const std::string kept(255, 'c');
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        for (const std::size_t length : {256, 300}) {
+            write_file(dir / kept, "KEEP");
+            const std::string name(length, 'c');
+            const std::size_t before = entries(dir.path());
+            const run_result r = run(p, name);
+            EXPECT_EQ(r.output, "Could not open '" + name + "'\r\n");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(read_file(dir / kept), "KEEP");
+            EXPECT_EQ(entries(dir.path()), before);
+        }
+    }
+}
+
 TEST_F(Outputs, ADanglingLinkIsWrittenThrough) {
     for (std::size_t i = 0; i < programs().size(); ++i) {
         const program& p = programs()[i];
@@ -254,6 +275,14 @@ TEST_F(Outputs, StandardOutputsFileGetsTheOutputBehindWhatItHolds) {
         EXPECT_EQ(emptied.status, 0);
         EXPECT_EQ(read_file(dir / "log"), expected_file[i] + expected_console[i]);
 
+        // Opened for reading and writing (1<>): the file is not emptied, so
+        // what it held beyond the new bytes stays behind them.
+        const std::string longer(expected_file[i].size() + expected_console[i].size() + 5, '.');
+        write_file(dir / "log", longer);
+        const run_result kept = run(p, "/dev/stdout", "1<> log");
+        EXPECT_EQ(kept.status, 0);
+        EXPECT_EQ(read_file(dir / "log"), expected_file[i] + expected_console[i] + ".....");
+
         const run_result piped = run(p, "/dev/stdout", "| cat");
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(piped.output, expected_file[i] + expected_console[i]);
@@ -288,11 +317,32 @@ TEST_F(Outputs, DevicesAndPipesAreWrittenDirectly) {
     }
 }
 
+TEST_F(Outputs, AFileSizeLimitFailsTheConvertersWriteWhereItStands) {
+    // The converter writes its scene in place: at a limit of 1 KiB (ulimit
+    // -f 1) the run says so, and the file holds the scene's first 1024 bytes:
+    // the lighting header and the start of a library of 2 KiB (a comment
+    // line in front of ours), its line ends written as CR LF.
+    const program& p = programs()[0];
+    const std::string long_library = "# " + std::string(2000, 'x') + "\n" + library;
+    write_file(dir / "src/mdls4zu", long_library);
+    const std::string scene_start = (header + crlf(long_library)).substr(0, 1024);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "an older file" : "a new file");
+        if (existed) {
+            write_file(dir / "out", "old");
+        }
+        const run_result r = run(p, "out", "", -1, "ulimit -f 1; ");
+        EXPECT_EQ(r.output, "Could not write 'out'\r\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(dir / "out"), scene_start);
+        fs::remove(dir / "out");
+    }
+}
+
 TEST_F(Outputs, AFileSizeLimitFailsTheRunAndLeavesNothing) {
     // Every output here is larger than 1 KiB but that of txt2trk (1801
     // bytes, still larger): the write stops at the limit, the run says so,
-    // and neither the file nor a temporary one is left. (The converter is
-    // ended by SIGXFSZ there, as any program that does not handle it.)
+    // and neither the file nor a temporary one is left.
     for (std::size_t i = 1; i < programs().size(); ++i) {
         const program& p = programs()[i];
         SCOPED_TRACE(p.name);
@@ -371,6 +421,7 @@ std::string big_scene() {
 TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
     scratch_dir dir;
     write_file(dir / "big.scene", big_scene());
+    const std::string scene2svg = testsupport::program(SCENE2SVG_BIN);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         // The program is stopped as soon as its temporary file appears, the
@@ -386,7 +437,7 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
                 if (::chdir(dir.path().c_str()) != 0) {
                     ::_exit(126);
                 }
-                ::execl(SCENE2SVG_BIN, SCENE2SVG_BIN, "big.scene", "big.svg",
+                ::execl(scene2svg.c_str(), scene2svg.c_str(), "big.scene", "big.svg",
                         static_cast<char*>(nullptr));
                 ::_exit(127);
             }
@@ -417,7 +468,16 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
                     << "ended by the signal, as it would have been";
                 EXPECT_FALSE(file_exists(dir / temporary)) << temporary;
-                EXPECT_FALSE(file_exists(dir / "big.svg"));
+                if (testsupport::programs_run_by_nodejs() && file_exists(dir / "big.svg")) {
+                    // Node.js takes a signal on its event loop, a moment
+                    // after it comes, and the program (on its worker thread)
+                    // may rename its file in that moment: as if the signal
+                    // had come a moment later. The file is then whole.
+                    const std::string svg = read_file(dir / "big.svg");
+                    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+                } else {
+                    EXPECT_FALSE(file_exists(dir / "big.svg"));
+                }
             }
             fs::remove(dir / "big.svg");
         }

@@ -133,24 +133,31 @@ TEST(Fixed, MillionsOfDoublesLikePrintf) {
 
 // ---- Reading -------------------------------------------------------------------
 
-// What from_chars (the native C++ library) and strtod (the C library) make of
-// the whole field `text`: accepted or not, and the value.
+// What the C library's strtod makes of the whole field `text`, where the
+// field has the notation of from_chars (the native C++ library; whatever its
+// value, in range or not): accepted or not, and the value. A value too small
+// for a double is strtod's zero or subnormal; one too large, refused.
 struct reference {
     bool accepted = false;
     double value = 0;
 };
 
-reference from_chars_of(const std::string& text) {
+reference strtod_of(const std::string& text) {
     reference r;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), r.value,
+    double ignored = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), ignored,
                                      std::chars_format::fixed | std::chars_format::scientific);
-    r.accepted =
-        res.ec == std::errc() && res.ptr == text.data() + text.size() && std::isfinite(r.value);
+    const bool notation = res.ptr == text.data() + text.size() &&
+                          (res.ec == std::errc() || res.ec == std::errc::result_out_of_range);
+    if (notation) {
+        r.value = std::strtod(text.c_str(), nullptr);
+        r.accepted = std::isfinite(r.value);
+    }
     return r;
 }
 
 void expect_read_like_the_libraries(const std::string& text) {
-    const reference expected = from_chars_of(text);
+    const reference expected = strtod_of(text);
     double got = 12345;
     const bool accepted = numbers::read_decimal(text, got);
     ASSERT_EQ(accepted, expected.accepted) << text;
@@ -160,8 +167,6 @@ void expect_read_like_the_libraries(const std::string& text) {
     }
     ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected.value))
         << text;
-    const double c_library = std::strtod(text.c_str(), nullptr);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(c_library)) << text;
 }
 
 std::string printed(const char* format, double v) {
@@ -198,6 +203,35 @@ TEST(Decimal, Notation) {
             c = alphabet[random() % alphabet.size()];
         }
         expect_read_like_the_libraries(s);
+    }
+}
+
+TEST(Decimal, TooSmallForADoubleIsZeroTooLargeIsRefused) {
+    // Half the smallest subnormal, 2^-1075, is 2.4703282292062327208...e-324:
+    // below it the nearest double is zero, above it 2^-1074.
+    const double smallest = std::ldexp(1.0, -1074);
+    struct range_case {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const range_case cases[] = {
+        {"1e-400", true, 0.0},
+        {"-1e-400", true, -0.0},
+        {"2.4e-324", true, 0.0},
+        {"2.5e-324", true, smallest},
+        {"-2.5e-324", true, -smallest},
+        {"0.0000000000000000000000000000000000000001e-300", true, 0.0},
+        {"1e309", false, 0},
+        {"-1e400", false, 0},
+    };
+    for (const range_case& c : cases) {
+        double v = 12345;
+        EXPECT_EQ(numbers::read_decimal(c.text, v), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(c.value))
+                << c.text;
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include <charconv>
+#include <cmath>
 
 #include <bit>
 
@@ -389,9 +390,13 @@ TEST(SceneReadTest, ReadsEveryNumberToTheNearestDouble) {
     // Numbers beyond 10^10 in size, or beyond what a double holds.
     for (const std::string& big :
          {std::string("10000000000.001"), std::string("-10000000001"), std::string("1.5e10"),
-          std::string("1e400"), std::string("-1e-400"), std::string(400, '9')}) {
+          std::string("1e400"), std::string(400, '9')}) {
         EXPECT_EQ(scenefile::text::whole_number(big, unused), number_status::out_of_range) << big;
     }
+    // One too small for a double is small, not large: the zero of its sign.
+    double tiny = 1;
+    EXPECT_EQ(scenefile::text::whole_number("-1e-400", tiny), number_status::ok);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(tiny), std::bit_cast<std::uint64_t>(-0.0));
 }
 
 TEST(LibraryParseTest, ReadsEveryShapeWithItsColour) {
@@ -653,6 +658,21 @@ TEST(LibraryParseTest, TakesTheLimitsOfEachRule) {
     EXPECT_EQ(lib.models.at(-2147483648).name, "Y");
 }
 
+TEST(LibraryParseTest, NumbersTooSmallForADoubleAreZero) {
+    // Tiny is not large: beyond the smallest double a number reads as the
+    // zero of its sign, as strtod reads it; 2.5e-324 rounds up to 2^-1074.
+    const model_library lib = parse("models 1\nmodel 10 x\ncolour 1 2 3\n"
+                                    "box 0 0 0 1 1 1e-400\nbox -1e-400 0 2.4e-324 1 1 2.5e-324\n"
+                                    "end\n");
+    const box_shape& first = box_of(lib.models.at(10).solids[0]);
+    EXPECT_EQ(first.z1, 0.0);
+    const box_shape& second = box_of(lib.models.at(10).solids[1]);
+    EXPECT_EQ(second.x0, 0.0);
+    EXPECT_TRUE(std::signbit(second.x0));
+    EXPECT_EQ(second.z0, 0.0);
+    EXPECT_EQ(second.z1, std::ldexp(1.0, -1074));
+}
+
 TEST(LibraryParseTest, CountsLinesFromTheLibrarysFirstLine) {
     EXPECT_EQ(failure_of([] { parse_library("models 1\nmodel 10 x\n", "a b.scene", 100); }),
               "File 'a b.scene', line 101: model 10 has no 'end'\r\n");
@@ -738,6 +758,17 @@ TEST(NotesTest, NameEveryUndefinedModelOnceInAscendingOrder) {
          {obj(77), obj(10), obj(42), obj(77), obj(-5)},
          {"Note: 'c.scene' uses models its library does not define, shown as placeholders: -5, "
           "42, 77\r\n"}},
+        {"ten undefined ones, all named",
+         &ours,
+         {obj(1), obj(2), obj(3), obj(4), obj(5), obj(6), obj(7), obj(8), obj(9), obj(11)},
+         {"Note: 'c.scene' uses models its library does not define, shown as placeholders: 1, "
+          "2, 3, 4, 5, 6, 7, 8, 9, 11\r\n"}},
+        {"twelve undefined ones, the first ten named",
+         &ours,
+         {obj(20), obj(19), obj(1), obj(2), obj(3), obj(4), obj(5), obj(6), obj(7), obj(8), obj(9),
+          obj(11), obj(1)},
+         {"Note: 'c.scene' uses models its library does not define, shown as placeholders: 1, "
+          "2, 3, 4, 5, 6, 7, 8, 9, 11 and 2 more\r\n"}},
         {"a foreign library",
          &foreign,
          {obj(10), obj(42)},

@@ -4,6 +4,8 @@
 //
 // - Every sample through all five functions gives what the native programs
 //   give for the same files: exit status, messages and output, byte for byte.
+// - A wrong argument is a TypeError with the message the interface documents;
+//   any view of the bytes is taken.
 // - The defaults built into the module are the repository's src/zuxlist and
 //   src/mdls4zu; a list or library of the caller's, or none, is used instead.
 //   The start element's model number is the scene format's, 8.
@@ -72,6 +74,57 @@ assert.ok(Buffer.from(t2s.defaults.zuxlist).equals(ourList), 'the built-in src/z
 assert.ok(Buffer.from(t2s.defaults.mdls4zu).equals(ourLibrary), 'the built-in src/mdls4zu');
 // The start element is model 8 (docs/preview.md: the scene format's own start).
 assert.equal(t2s.startModel, 8);
+
+// ---- Wrong arguments: a TypeError that says what is expected, and nothing run -------------
+
+{
+  const track = fs.readFileSync(path.join(sourceDir, 'samples/circuit.trk'));
+  const bytes = new Uint8Array(track);
+  const scene = t2s.convert(track).scene;
+  const noBytes = 'bytes expected (a Uint8Array, an ArrayBuffer or a string)';
+  const noName = (name) => "a plain file name expected (text without '/', NUL or a lone " +
+    `surrogate), not ${name}`;
+  const before = t2s.bytesInUse();
+  for (const [what, call, message] of [
+    ['a number as the track', () => t2s.convert(42), `convert: track: ${noBytes}`],
+    ['a Proxy of a Uint8Array', () => t2s.convert(new Proxy(bytes, {})),
+      `convert: track: ${noBytes}`],
+    ['a Proxy of an ArrayBuffer', () => t2s.sceneToSvg(new Proxy(scene.buffer, {})),
+      `sceneToSvg: scene: ${noBytes}`],
+    ['an element list that is no bytes', () => t2s.trackToText(track, { zuxlist: {} }),
+      `trackToText: zuxlist: ${noBytes}`],
+    ['a string where the options belong', () => t2s.convert(track, 'x.trk'),
+      'convert: options expected as an object { zuxlist, mdls4zu, name }, not string'],
+    ['null as the options', () => t2s.sceneToGlb(scene, null),
+      'sceneToGlb: options expected as an object { name }, not null'],
+    ['an array as the options', () => t2s.textToTrack('', ['x.txt']),
+      'textToTrack: options expected as an object { name }, not object'],
+    ['a misspelt option', () => t2s.convert(track, { nmae: 'x.trk' }),
+      'convert: unknown option "nmae"; the options are { zuxlist, mdls4zu, name }'],
+    ['a lone high surrogate in the name', () => t2s.convert(track, { name: 'x\ud800.trk' }),
+      `convert: name: ${noName('"x\\ud800.trk"')}`],
+    ['a lone low surrogate in the name', () => t2s.trackToText(track, { name: '\udc00' }),
+      `trackToText: name: ${noName('"\\udc00"')}`],
+    ['surrogates the wrong way round', () => t2s.sceneToGlb(scene, { name: '\udc00\ud800' }),
+      `sceneToGlb: name: ${noName('"\\udc00\\ud800"')}`],
+    ['a folder in the name', () => t2s.convert(track, { name: 'a/b.trk' }),
+      `convert: name: ${noName('"a/b.trk"')}`],
+  ]) {
+    assert.throws(call, (e) => e instanceof TypeError && e.message === message,
+                  `${what}: a TypeError "${message}"`);
+  }
+  assert.equal(t2s.bytesInUse(), before, 'nothing allocated by a refused call');
+  // What is right is taken: a pair of surrogates, any view of the bytes.
+  const named = t2s.convert(track, { name: '\ud83d\ude00.trk' });
+  assert.equal(named.status, 0, 'a name with a character beyond the BMP');
+  assert.ok(Buffer.from(named.scene).equals(Buffer.from(scene)));
+  for (const view of [new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength),
+    new Int8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength), bytes.slice().buffer]) {
+    assert.ok(Buffer.from(t2s.convert(view).scene).equals(Buffer.from(scene)),
+              `${Object.prototype.toString.call(view)} as the track`);
+  }
+}
+console.log('wrong arguments refused with a TypeError each');
 
 // ---- Every sample as the native programs make it --------------------------------------
 
