@@ -5,6 +5,7 @@
 #include "track/element_list.h"
 #include "track/track_map.h"
 #include "tracktext/element_check.h"
+#include "tracktext/text_changes.h"
 #include "tracktext/track_text.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace {
 
 using tracktext::text_to_track;
+using tracktext::text_with_changes;
 using tracktext::track_to_text;
 
 // A row of 30 codes "0 0 ... 0", with `code` in column `c` (none for c = 0).
@@ -339,6 +341,117 @@ TEST(TrackText, EveryFileSurvivesARoundTrip) {
 // The report: a list with codes 4 (model 8, the start model, a quarter turn)
 // and 80 (a straight, then model 8 with three quarter turns as its second
 // entry), and nothing for code 60.
+// ---- A text changed with its track ----------------------------------------------------
+
+// `bytes` with the byte at `offset` set to `code`.
+std::string with_byte(std::string bytes, std::size_t offset, unsigned char code) {
+    bytes[offset] = static_cast<char>(code);
+    return bytes;
+}
+
+// The message text_with_changes fails with, or "" when it does not fail.
+std::string change_failure(const std::string& text, const std::string& before,
+                           const std::string& after) {
+    try {
+        text_with_changes(text, "t.txt", before, after);
+    } catch (const platform::failure& f) {
+        return f.message;
+    }
+    return "";
+}
+
+TEST(TextChanges, TheWritersTextStaysAsTheWriterWritesIt) {
+    // Offsets from docs/formats.md: element (1, 1) at 870, (30, 30) at 29,
+    // terrain (1, 1) at 901, (30, 30) at 1800; the unused byte at 900. Codes
+    // of one digit become three and back, at the start of a row and inside.
+    const std::string zeros(1801, '\0');
+    const std::string many = with_byte(
+        with_byte(with_byte(with_byte(with_byte(zeros, 870, 255), 29, 36), 901, 200), 1800, 7), 900,
+        255);
+    for (const auto& [before, after] : {std::pair{zeros, many}, std::pair{many, zeros}}) {
+        EXPECT_EQ(text_with_changes(track_to_text(before), "t.txt", before, after),
+                  track_to_text(after));
+    }
+}
+
+TEST(TextChanges, TheReadersLayoutAndCommentsStay) {
+    // CR LF, a comment on a row, leading zeros, a tab and single blanks.
+    std::string text = "trk2scene-track 1\r\n# my track\r\nelements\r\n" + zero_rows(30) +
+                       "terrain\r\n" + zero_rows(30);
+    text = with_line(text, 4, "007 " + row(0).substr(2) + " # the north row\r");
+    text = with_line(text, 5, "0\t" + row(0).substr(2) + "\r");
+    const std::string before = text_to_track(text, "t.txt");
+    ASSERT_EQ(before[870], 7);
+    // Element (1, 1), byte 870, becomes 4 in the width of "007"; (2, 2), byte
+    // 30 x 28 + 1 = 841, becomes 255 behind the tab, which stays; (3, 2),
+    // byte 842, becomes 12 behind a single blank, which stays: the row grows.
+    const std::string after = with_byte(with_byte(with_byte(before, 870, 4), 841, 255), 842, 12);
+    std::string expected = with_line(text, 4, "  4 " + row(0).substr(2) + " # the north row\r");
+    expected = with_line(expected, 5, "0\t255 12" + row(0).substr(5) + "\r");
+    const std::string changed = text_with_changes(text, "t.txt", before, after);
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(text_to_track(changed, "t.txt"), after);
+}
+
+TEST(TextChanges, LinesPutInWhereTheTextHasNone) {
+    const std::string zeros(1801, '\0');
+    // No `unused` line: one before `terrain` (line 33), ending as the header.
+    std::string expected = with_line(minimal, 33, "unused 7\nterrain");
+    EXPECT_EQ(text_with_changes(minimal, "t.txt", zeros, with_byte(zeros, 900, 7)), expected);
+    const std::string crlf = with_line(minimal, 1, "trk2scene-track 1\r");
+    expected = with_line(crlf, 33, "unused 7\r\nterrain");
+    EXPECT_EQ(text_with_changes(crlf, "t.txt", zeros, with_byte(zeros, 900, 7)), expected);
+    // No `size` line, and a file one byte shorter: `size 1800` after the
+    // header, and the last terrain code, byte 1800, now past the end: 255.
+    expected = with_line(with_line(minimal, 63, row(30, "255")), 1, "trk2scene-track 1\nsize 1800");
+    const std::string changed = text_with_changes(minimal, "t.txt", zeros, zeros.substr(0, 1800));
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(text_to_track(changed, "t.txt"), zeros.substr(0, 1800));
+}
+
+TEST(TextChanges, AShortFileGrowsToTheChangedCell) {
+    // 900 bytes: the terrain reads 255. Terrain (3, 1), byte 903, becomes 1,
+    // and the file grows to 904 bytes, 900 to 902 holding 255.
+    const std::string before(900, '\0');
+    const std::string after = before + "\xff\xff\xff\x01";
+    const std::string text = track_to_text(before);
+    std::string expected = text;
+    expected.replace(expected.find("\nsize 900\n"), 10, "\nsize 904\n");
+    // The first row under the terrain's ruler: "  255 255 255 ...".
+    const std::size_t row1 = expected.find('\n', expected.find("\nterrain\n") + 9) + 1;
+    ASSERT_EQ(expected.substr(row1, 14), "  255 255 255 ");
+    expected.replace(row1, 14, "  255 255   1 ");
+    const std::string changed = text_with_changes(text, "t.txt", before, after);
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(text_to_track(changed, "t.txt"), after);
+}
+
+TEST(TextChanges, AnEditNotAppliedKeepsItsOwnCodes) {
+    // The reader's code 9 at element (5, 5) is not the track's; the track's
+    // change, terrain (1, 1) to 6, joins it.
+    const std::string zeros(1801, '\0');
+    const std::string edited = with_line(minimal, 2 + 5, row(5, "9"));
+    EXPECT_EQ(text_with_changes(edited, "t.txt", zeros, with_byte(zeros, 901, 6)),
+              with_line(edited, 34, row(1, "6")));
+}
+
+TEST(TextChanges, WhatCannotBeWrittenIsRefused) {
+    const std::string zeros(1801, '\0');
+    const std::string tail = "The track changed in its tail (from offset 1801 on), which 't.txt' "
+                             "is not changed for\r\n";
+    EXPECT_EQ(change_failure(minimal, zeros + "\x01", zeros + "\x02"), tail);
+    EXPECT_EQ(change_failure(minimal, zeros, zeros + "\x02"), tail);
+    EXPECT_EQ(change_failure("trk2scene-track 2\n", zeros, zeros),
+              "File 't.txt', line 1, column 17: unknown version '2', expected 1\r\n");
+    // A text that says the file has 900 bytes, given a change of terrain
+    // (19, 11), byte 1219, to 6: its code 255 on line 55 (trk2txt's rows of
+    // the terrain start on line 45), column 3 + 4 x 18 + 2 = 77, becomes 6.
+    EXPECT_EQ(
+        change_failure(track_to_text(std::string(900, '\0')), zeros, with_byte(zeros, 1219, 6)),
+        "File 't.txt', line 55, column 77: code 6 at offset 1219 lies past the end of the "
+        "900-byte file, where every code reads as 255\r\n");
+}
+
 TEST(ElementReport, UndefinedCodesAndStartElementsInTheConvertersOrder) {
     element_table table;
     table.entry[4][0] = {8, 0, 0, 1};
