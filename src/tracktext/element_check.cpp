@@ -18,18 +18,29 @@ std::string cell(int c, int r) {
     return buf;
 }
 
-bool places_nothing(const element_table& table, int code) {
-    return table.entry[code][0].model == 0 && table.entry[code][1].model == 0;
+} // namespace
+
+bool not_in_list(const element_table& table, int code) {
+    return code != 0 && table.entry[code][0].model == 0 && table.entry[code][1].model == 0;
 }
 
-} // namespace
+std::vector<start_element> start_elements(const track_map& map, const element_table& table) {
+    std::vector<start_element> starts;
+    for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
+        if (s.model == start_model) {
+            const int e = map.element[c][r];
+            starts.push_back({c, r, e, table.entry[e][entry].turns});
+        }
+    });
+    return starts;
+}
 
 std::string element_report(const track_map& map, const element_table& table) {
     std::vector<std::string> cells(256);
     for (int r = 1; r <= 30; ++r) {
         for (int c = 1; c <= 30; ++c) {
             const int e = map.element[c][r];
-            if (e != 0 && places_nothing(table, e)) {
+            if (not_in_list(table, e)) {
                 std::string& list = cells[static_cast<std::size_t>(e)];
                 list += ' ';
                 list += cell(c, r);
@@ -44,16 +55,12 @@ std::string element_report(const track_map& map, const element_table& table) {
                    cells[static_cast<std::size_t>(e)] + "\r\n";
         }
     }
-    bool any_start = false;
-    for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
-        if (s.model == start_model) {
-            const int e = map.element[c][r];
-            out += "Start element at cell " + cell(c, r) + ": code " + std::to_string(e) +
-                   ", quarter turns " + std::to_string(table.entry[e][entry].turns) + "\r\n";
-            any_start = true;
-        }
-    });
-    if (!any_start) {
+    const std::vector<start_element> starts = start_elements(map, table);
+    for (const start_element& s : starts) {
+        out += "Start element at cell " + cell(s.column, s.row) + ": code " +
+               std::to_string(s.code) + ", quarter turns " + std::to_string(s.turns) + "\r\n";
+    }
+    if (starts.empty()) {
         out += "No start element\r\n";
     }
     return out;
