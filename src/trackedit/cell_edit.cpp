@@ -45,6 +45,17 @@ std::string cell_codes(std::string_view bytes) {
     return codes;
 }
 
+std::string new_track(int terrain) {
+    check_code(terrain);
+    std::string bytes(track_file_size, '\0');
+    for (int r = 1; r <= grid_size; ++r) {
+        for (int c = 1; c <= grid_size; ++c) {
+            bytes[terrain_offset(c, r)] = static_cast<char>(terrain);
+        }
+    }
+    return bytes;
+}
+
 std::string with_cells(std::string_view bytes, std::span<const cell_change> changes) {
     for (const cell_change& change : changes) {
         check_cell(change.column, change.row);

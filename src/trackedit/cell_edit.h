@@ -46,6 +46,11 @@ std::string cell_codes(std::string_view bytes);
 // for the first change that names such a cell or code.
 std::string with_cells(std::string_view bytes, std::span<const cell_change> changes);
 
+// A new track file of 1801 bytes whose every cell holds element code 0 (the
+// empty cell) and terrain code `terrain`, the byte at offset 900 0. Fails
+// as check_code for a code outside 0..255.
+std::string new_track(int terrain);
+
 // Fail through platform::fail with the messages of with_cells unless
 // (column, row) is a cell of the grid, or `code` a cell code (0..255).
 void check_cell(int column, int row);

@@ -11,6 +11,8 @@
 #include "track/track_map.h"
 #include "trackedit/cell_edit.h"
 #include "trackedit/cell_objects.h"
+#include "tracktext/element_check.h"
+#include "tracktext/text_changes.h"
 #include "tracktext/track_text.h"
 
 #include <string>
@@ -75,6 +77,17 @@ void expect(bool right, const char* fact) {
 
 std::string read_track(const char* path) {
     return platform::read_whole_file(path, {tracktext::max_track_bytes, "a track file"});
+}
+
+std::string read_text(const char* path) {
+    return platform::read_whole_file(path, {tracktext::max_text_bytes, "a track text"});
+}
+
+// The track file's cells as the converter reads them.
+track_map map_of(const std::string& track) {
+    track_map map;
+    decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
+    return map;
 }
 
 element_table element_list() {
@@ -205,8 +218,13 @@ void cell(int argc, char** argv) {
     for (const auto& [which, name, code] :
          {std::tuple{layer::element, "element", element}, {layer::terrain, "terrain", terrain}}) {
         const std::size_t offset = cell_offset(column, row, which);
-        json += format(",\"%s\":{\"code\":%d,\"offset\":%zu,\"inFile\":%s}", name, code, offset,
+        json += format(",\"%s\":{\"code\":%d,\"offset\":%zu,\"inFile\":%s", name, code, offset,
                        offset < track.size() ? "true" : "false");
+        if (which == layer::element) {
+            json +=
+                format(",\"notInList\":%s", tracktext::not_in_list(table, code) ? "true" : "false");
+        }
+        json += '}';
     }
     json += ",\"objects\":[";
     bool first = true;
@@ -251,6 +269,40 @@ void pictures(int argc, char** argv) {
     platform::write_output_file(argv[2], out);
 }
 
+void starts(int argc, char** argv) {
+    expect(argc == 4, "starts");
+    const std::string track = read_track(argv[2]);
+    const std::vector<tracktext::start_element> list =
+        tracktext::start_elements(map_of(track), element_list());
+    std::string json = "{\"starts\":[";
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const tracktext::start_element& s = list[k];
+        json += format("%s{\"column\":%d,\"row\":%d,\"code\":%d,\"turns\":%d,\"turnsScene\":%s}",
+                       k == 0 ? "" : ",", s.column, s.row, s.code, s.turns,
+                       k + 1 == list.size() ? "true" : "false");
+    }
+    json += "]}";
+    platform::refuse_overwriting_input(argv[3], argv[2]);
+    platform::write_output_file(argv[3], json);
+}
+
+void new_track_fact(int argc, char** argv) {
+    expect(argc == 4, "new");
+    platform::write_output_file(argv[3], new_track(number(argv[2])));
+}
+
+void text(int argc, char** argv) {
+    expect(argc == 6, "text");
+    const std::string text = read_text(argv[2]);
+    const std::string before = read_track(argv[3]);
+    const std::string after = read_track(argv[4]);
+    for (int input = 2; input <= 4; ++input) {
+        platform::refuse_overwriting_input(argv[5], argv[input]);
+    }
+    platform::write_output_file(argv[5],
+                                tracktext::text_with_changes(text, argv[2], before, after));
+}
+
 void ground(int argc, char** argv) {
     expect(argc == 3, "ground");
     platform::write_output_file(argv[2],
@@ -274,6 +326,12 @@ int facts(int argc, char** argv) {
         pictures(argc, argv);
     } else if (fact == "ground") {
         ground(argc, argv);
+    } else if (fact == "starts") {
+        starts(argc, argv);
+    } else if (fact == "new") {
+        new_track_fact(argc, argv);
+    } else if (fact == "text") {
+        text(argc, argv);
     } else {
         fail(format("Unknown fact '%s'\r\n", argv[1]));
     }

@@ -22,13 +22,29 @@
 //   facts cell TRACK C R OUT
 //       What cell (C, R) of the track file TRACK holds, in JSON:
 //         {"column":19,"row":11,
-//          "element":{"code":4,"offset":588,"inFile":true},
+//          "element":{"code":4,"offset":588,"inFile":true,"notInList":false},
 //          "terrain":{"code":1,"offset":1219,"inFile":true},
 //          "objects":[{"layer":"terrain","model":82,"name":"grass"},
 //                     {"layer":"element","model":10,"name":"straight"}]}
 //       the codes as the converter reads them, the offsets of their bytes in
-//       the file (inFile false for a byte past its end, which reads as 255)
-//       and the objects of the cell in the order of cell_objects.
+//       the file (inFile false for a byte past its end, which reads as 255),
+//       whether trk2txt reports the element code as not in the element list
+//       (tracktext::not_in_list) and the objects of the cell in the order of
+//       cell_objects.
+//   facts starts TRACK OUT
+//       The start elements of the track file TRACK (tracktext::start_elements),
+//       in the order the converter meets them, in JSON:
+//         {"starts":[{"column":8,"row":17,"code":70,"turns":0,
+//                     "turnsScene":true}]}
+//       turnsScene true for the last one, by which the converter turns the
+//       scene, false for the others.
+//   facts new TERRAIN OUT
+//       A new track file whose every cell holds element code 0 and terrain
+//       code TERRAIN (trackedit::new_track).
+//   facts text TEXT BEFORE AFTER OUT
+//       The track text TEXT with the change from the track file BEFORE to the
+//       track file AFTER written into it (tracktext::text_with_changes; its
+//       messages name TEXT as given).
 //   facts pictures OUT E T LAYERS [E T LAYERS]...
 //       For each triple, the small picture (preview::draw_small_svg) of the
 //       objects of a cell with element code E and terrain code T
@@ -42,8 +58,10 @@
 // Names are the model library's, as the scene's tools show them (letters,
 // digits and dashes): "placeholder" for a model the library does not define
 // or for every model of a library that is not ours (scenefile::model_for).
-// A fact refuses to write its output over its track file with the message
-// of platform::refuse_overwriting_input. Codes and cells outside their
+// A fact refuses to write its output over a file it reads (a track, a text)
+// with the message of platform::refuse_overwriting_input; a track text larger
+// than 16777216 bytes (tracktext::max_text_bytes) is refused with the message
+// of platform::read_whole_file. Codes and cells outside their
 // ranges fail with the messages of cell_edit.h; a track file larger than
 // 1048576 bytes (tracktext::max_track_bytes, the most the text form holds)
 // with the message of platform::read_whole_file; a malformed element list

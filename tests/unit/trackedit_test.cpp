@@ -9,6 +9,7 @@
 #include "trackedit/cell_edit.h"
 #include "trackedit/cell_objects.h"
 #include "trackedit/facts.h"
+#include "tracktext/track_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using trackedit::layers;
 namespace {
 
 std::string with(std::string bytes, std::size_t offset, unsigned char code) {
-    bytes[offset] = static_cast<char>(code);
+    bytes.replace(offset, 1, 1, static_cast<char>(code));
     return bytes;
 }
 
@@ -359,18 +360,75 @@ TEST(Facts, WhatACellHolds) {
     write_file(f.dir / "t.trk", track);
     ASSERT_EQ(f.run({"cell", "t.trk", "19", "11", "cell.json"}).status, 0);
     EXPECT_EQ(f.file("cell.json"),
-              R"({"column":19,"row":11,"element":{"code":80,"offset":588,"inFile":true},)"
+              R"({"column":19,"row":11,)"
+              R"("element":{"code":80,"offset":588,"inFile":true,"notInList":false},)"
               R"("terrain":{"code":1,"offset":1219,"inFile":true},"objects":[)"
               R"({"layer":"terrain","model":82,"name":"green-2"},)"
               R"({"layer":"element","model":10,"name":"straight"},)"
               R"({"layer":"element","model":99,"name":"posts"},)"
               R"({"layer":"element","model":133,"name":"placeholder"}]})");
-    // Past the end of a short file both codes read 255.
+    // Past the end of a short file both codes read 255, which the list does
+    // not name.
     write_file(f.dir / "short.trk", std::string(600, '\0'));
     ASSERT_EQ(f.run({"cell", "short.trk", "1", "10", "cell.json"}).status, 0);
     EXPECT_EQ(f.file("cell.json"),
-              R"({"column":1,"row":10,"element":{"code":255,"offset":600,"inFile":false},)"
+              R"({"column":1,"row":10,)"
+              R"("element":{"code":255,"offset":600,"inFile":false,"notInList":true},)"
               R"("terrain":{"code":255,"offset":1171,"inFile":false},"objects":[]})");
+    // Code 0, the empty cell, is no code missing from the list.
+    ASSERT_EQ(f.run({"cell", "short.trk", "1", "30", "cell.json"}).status, 0);
+    EXPECT_EQ(f.file("cell.json"),
+              R"({"column":1,"row":30,)"
+              R"("element":{"code":0,"offset":0,"inFile":true,"notInList":false},)"
+              R"("terrain":{"code":255,"offset":1771,"inFile":false},"objects":[]})");
+}
+
+TEST(Facts, StartElementsInTheConvertersOrderTheLastTurningTheScene) {
+    // Code 70 places a start element (model 8) with one quarter turn, code 71
+    // one as its second entry, turned twice.
+    const facts_folder f("n 70 t 8 r 1\nn 71 t 10 r 0\nt 8 r 2\n", small_library);
+    std::string track(1801, '\0');
+    track[30 * (30 - 17) + 8 - 1] = 70; // (8, 17)
+    track[30 * (30 - 2) + 20 - 1] = 71; // (20, 2): met first, row 2
+    track[30 * (30 - 17) + 3 - 1] = 71; // (3, 17): before (8, 17) in its row
+    write_file(f.dir / "t.trk", track);
+    ASSERT_EQ(f.run({"starts", "t.trk", "out"}).status, 0);
+    EXPECT_EQ(f.file("out"),
+              R"({"starts":[{"column":20,"row":2,"code":71,"turns":2,"turnsScene":false},)"
+              R"({"column":3,"row":17,"code":71,"turns":2,"turnsScene":false},)"
+              R"({"column":8,"row":17,"code":70,"turns":1,"turnsScene":true}]})");
+    write_file(f.dir / "none.trk", std::string(1801, '\0'));
+    ASSERT_EQ(f.run({"starts", "none.trk", "out"}).status, 0);
+    EXPECT_EQ(f.file("out"), R"({"starts":[]})");
+}
+
+TEST(Facts, ANewTrackIsEmptyOnTheTerrainChosen) {
+    const facts_folder f(small_list, small_library);
+    ASSERT_EQ(f.run({"new", "1", "out"}).status, 0);
+    // Elements and the unused byte 0, the 900 terrain bytes from 901 on 1.
+    EXPECT_EQ(f.file("out"), std::string(901, '\0') + std::string(900, '\1'));
+    ASSERT_EQ(f.run({"new", "0", "zero"}).status, 0);
+    EXPECT_EQ(f.file("zero"), std::string(1801, '\0'));
+    EXPECT_EQ(f.run({"new", "256", "x"}).output,
+              "Code 256 is not a cell code: codes run from 0 to 255\r\n");
+}
+
+TEST(Facts, TheTextGetsTheChangeOfTheTrack) {
+    const facts_folder f(small_list, small_library);
+    const std::string before(1801, '\0');
+    const std::string text = "# mine\n" + tracktext::track_to_text(before);
+    write_file(f.dir / "t.txt", text);
+    write_file(f.dir / "before.trk", before);
+    write_file(f.dir / "after.trk", with(before, 588, 4));
+    ASSERT_EQ(f.run({"text", "t.txt", "before.trk", "after.trk", "out.txt"}).status, 0);
+    EXPECT_EQ(f.file("out.txt"), "# mine\n" + tracktext::track_to_text(with(before, 588, 4)));
+    // The text's name in its messages; no output over an input.
+    write_file(f.dir / "bad.txt", "trk2scene-track 2\n");
+    EXPECT_EQ(f.run({"text", "bad.txt", "before.trk", "after.trk", "out2"}).output,
+              "File 'bad.txt', line 1, column 17: unknown version '2', expected 1\r\n");
+    EXPECT_EQ(f.run({"text", "t.txt", "before.trk", "after.trk", "after.trk"}).output,
+              "Will not write the output over the input file 'after.trk'\r\n");
+    EXPECT_FALSE(f.has("out2"));
 }
 
 TEST(Facts, CellsSetAndPictures) {
@@ -445,6 +503,10 @@ TEST(Facts, EveryFaultIsAMessageAndLeavesNoOutput) {
          "Code 256 is not a cell code: codes run from 0 to 255\r\n"},
         {{"pictures", "out", "4", "1", "all"}, "'all' is not a layer\r\n"},
         {{"ground", "out", "x"}, "Wrong number of parameters for 'ground'\r\n"},
+        {{"starts", "t.trk"}, "Wrong number of parameters for 'starts'\r\n"},
+        {{"new", "-1", "out"}, "Code -1 is not a cell code: codes run from 0 to 255\r\n"},
+        {{"new", "one", "out"}, "'one' is not a number\r\n"},
+        {{"text", "t.trk", "t.trk", "out"}, "Wrong number of parameters for 'text'\r\n"},
     };
     const facts_folder f(small_list, small_library);
     write_file(f.dir / "t.trk", std::string(1801, '\0'));
