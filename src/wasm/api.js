@@ -189,29 +189,40 @@ class Trk2scene {
 
   // ---- The facts of a track editor (src/trackedit/facts.h) ---------------------
   //
-  //   trackCells(track, { name })                  -> { status, messages, element, terrain }
-  //   setCells(track, changes, { name })           -> { status, messages, track }
-  //   cellCodes(layer, { zuxlist, mdls4zu })       -> { status, messages, codes }
+  //   trackCells(track, { name })                   -> { status, messages, element, terrain }
+  //   setCells(track, changes, { name })            -> { status, messages, track }
+  //   cellCodes(layer, { zuxlist, mdls4zu })        -> { status, messages, codes }
   //   cellInfo(track, column, row, { zuxlist, mdls4zu, name }) -> { status, messages, cell }
-  //   cellPictures(cells, { zuxlist, mdls4zu })    -> { status, messages, pictures }
-  //   groundPicture({ mdls4zu })                   -> { status, messages, picture }
+  //   startElements(track, { zuxlist, name })       -> { status, messages, starts }
+  //   cellPictures(cells, { zuxlist, mdls4zu })     -> { status, messages, pictures }
+  //   groundPicture({ mdls4zu })                    -> { status, messages, picture }
+  //   newTrack(terrain)                             -> { status, messages, track }
+  //   textWithChanges(text, before, after, { name }) -> { status, messages, text }
   //
   // Each runs one fact as the programs are run (the same files, messages and
-  // exit status; no result after a message). `element` and `terrain` are the
+  // exit status; no result after a message), and takes its arguments as the
+  // programs do: a wrong one is a TypeError. `element` and `terrain` are the
   // codes of the 900 cells as the converter reads them (a Uint8Array each,
   // cell (c, r) at index 30 (r - 1) + c - 1). `changes` is a list of
   // { column, row, layer, code }, layer 'element' or 'terrain'; `track` the
   // track file with them made, one after the other. `codes` lists the codes
   // that place something on `layer`, each { code, objects: [{ model, name }] };
   // `cell` is what one cell holds: { column, row, element: { code, offset,
-  // inFile }, terrain: { ... }, objects: [{ layer, model, name }] }. `cells`
-  // lists at most 256 cells as { element, terrain, layers } (layers
-  // 'terrain', 'element' or 'both'); `pictures` their small pictures seen
-  // from above, an SVG document (Uint8Array) each; `picture` the picture of
-  // what stands on no cell (the scene's leading object), placed as the
-  // picture of cell (1, 30).
+  // inFile, notInList }, terrain: { code, offset, inFile }, objects: [{ layer,
+  // model, name }] }. `starts` lists the start elements in the converter's
+  // order, each { column, row, code, turns, turnsScene }, turnsScene true for
+  // the one the converter turns the scene by. `cells` lists at most 256 cells
+  // as { element, terrain, layers } (layers 'terrain', 'element' or 'both');
+  // `pictures` their small pictures seen from above, an SVG document
+  // (Uint8Array) each; `picture` the picture of what stands on no cell (the
+  // scene's leading object), placed as the picture of cell (1, 30). `newTrack`
+  // makes a track whose cells hold element code 0 and terrain code `terrain`.
+  // `textWithChanges` writes the change from the track file `before` to the
+  // track file `after` into the track text `text` (named `name`, by default
+  // "input.txt"), changing only the codes that changed.
 
-  trackCells(track, { name = 'input.trk' } = {}) {
+  trackCells(track, options) {
+    const { name = 'input.trk' } = t2sOptions(options, ['name'], 'trackCells');
     const input = t2sFileName(name, 'trackCells: name');
     const { status, messages, output } = this.#fact(
       { [input]: t2sBytes(track, 'trackCells: track') }, ['cells', input, t2sOutput]);
@@ -219,7 +230,8 @@ class Trk2scene {
       : { status, messages, element: output.slice(0, 900), terrain: output.slice(900) };
   }
 
-  setCells(track, changes, { name = 'input.trk' } = {}) {
+  setCells(track, changes, options) {
+    const { name = 'input.trk' } = t2sOptions(options, ['name'], 'setCells');
     const input = t2sFileName(name, 'setCells: name');
     t2sList(changes, 'setCells: changes');
     const args = changes.flatMap((c) => [
@@ -230,7 +242,8 @@ class Trk2scene {
     return output === undefined ? { status, messages } : { status, messages, track: output };
   }
 
-  cellCodes(layer, { zuxlist, mdls4zu } = {}) {
+  cellCodes(layer, options) {
+    const { zuxlist, mdls4zu } = t2sOptions(options, ['zuxlist', 'mdls4zu'], 'cellCodes');
     const { status, messages, output } = this.#fact(
       this.#data(zuxlist, mdls4zu, 'cellCodes'),
       ['codes', t2sWord(layer, 'cellCodes: layer'), t2sOutput]);
@@ -238,7 +251,9 @@ class Trk2scene {
       : { status, messages, codes: t2sJson(output).codes };
   }
 
-  cellInfo(track, column, row, { zuxlist, mdls4zu, name = 'input.trk' } = {}) {
+  cellInfo(track, column, row, options) {
+    const { zuxlist, mdls4zu, name = 'input.trk' } =
+      t2sOptions(options, ['zuxlist', 'mdls4zu', 'name'], 'cellInfo');
     const input = t2sFileName(name, 'cellInfo: name');
     const { status, messages, output } = this.#fact(
       {
@@ -251,7 +266,22 @@ class Trk2scene {
       : { status, messages, cell: t2sJson(output) };
   }
 
-  cellPictures(cells, { zuxlist, mdls4zu } = {}) {
+  startElements(track, options) {
+    const { zuxlist, name = 'input.trk' } =
+      t2sOptions(options, ['zuxlist', 'name'], 'startElements');
+    const input = t2sFileName(name, 'startElements: name');
+    const { status, messages, output } = this.#fact(
+      {
+        'src/zuxlist': this.#dataFile(zuxlist, 'zuxlist', 'startElements'),
+        [input]: t2sBytes(track, 'startElements: track'),
+      },
+      ['starts', input, t2sOutput]);
+    return output === undefined ? { status, messages }
+      : { status, messages, starts: t2sJson(output).starts };
+  }
+
+  cellPictures(cells, options) {
+    const { zuxlist, mdls4zu } = t2sOptions(options, ['zuxlist', 'mdls4zu'], 'cellPictures');
     t2sList(cells, 'cellPictures: cells');
     const args = cells.flatMap((c) => [
       t2sWhole(c?.element, 'cellPictures: element'), t2sWhole(c?.terrain, 'cellPictures: terrain'),
@@ -271,10 +301,32 @@ class Trk2scene {
     return { status, messages, pictures };
   }
 
-  groundPicture({ mdls4zu } = {}) {
+  groundPicture(options) {
+    const { mdls4zu } = t2sOptions(options, ['mdls4zu'], 'groundPicture');
     const { status, messages, output } = this.#fact(
       this.#data(undefined, mdls4zu, 'groundPicture'), ['ground', t2sOutput]);
     return output === undefined ? { status, messages } : { status, messages, picture: output };
+  }
+
+  newTrack(terrain) {
+    const { status, messages, output } = this.#fact(
+      {}, ['new', t2sWhole(terrain, 'newTrack: terrain'), t2sOutput]);
+    return output === undefined ? { status, messages } : { status, messages, track: output };
+  }
+
+  textWithChanges(text, before, after, options) {
+    const { name = 'input.txt' } = t2sOptions(options, ['name'], 'textWithChanges');
+    const input = t2sFileName(name, 'textWithChanges: name');
+    // The two tracks stand in src/, beside the data files, where no input
+    // name can meet them.
+    const { status, messages, output } = this.#fact(
+      {
+        [input]: t2sBytes(text, 'textWithChanges: text'),
+        'src/before.trk': t2sBytes(before, 'textWithChanges: before'),
+        'src/after.trk': t2sBytes(after, 'textWithChanges: after'),
+      },
+      ['text', input, 'src/before.trk', 'src/after.trk', t2sOutput]);
+    return output === undefined ? { status, messages } : { status, messages, text: output };
   }
 
   // The files src/zuxlist and src/mdls4zu of a fact.

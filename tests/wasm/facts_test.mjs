@@ -1,19 +1,22 @@
 // The track editor's facts in the JavaScript module (trackCells, setCells,
-// cellCodes, cellInfo, cellPictures, groundPicture), held to the native build's facts
-// (tests/edit_facts, the same C++ run natively), in Node.js.
+// cellCodes, cellInfo, startElements, cellPictures, groundPicture, newTrack,
+// textWithChanges), held to the native build's facts (tests/edit_facts, the
+// same C++ run natively), in Node.js.
 //
 //   node facts_test.mjs MODULE NATIVE_BUILD SOURCE_DIR
 //
 // - Every sample: the codes of its cells, every cell of the circuit and a
-//   few of each other sample as cellInfo, and changes on both layers, as the
-//   native facts give them; the changed tracks also as worked out by hand
-//   from the track layout (docs/formats.md).
+//   few of each other sample as cellInfo, its start elements, changes on
+//   both layers and its text with them written in, as the native facts give
+//   them; the changed tracks also as worked out by hand from the track
+//   layout (docs/formats.md), and new tracks.
 // - The codes of both layers, the pictures of every code the list defines
 //   on every terrain code that places something (and of each layer alone)
 //   and the picture of the ground, with the default list and library, a list and library of the
 //   caller's, none, and malformed ones.
 // - Every fault as the native facts report it: status 1, the same message,
-//   no result.
+//   no result; arguments of the wrong kind a TypeError that says what is
+//   expected, before anything runs.
 // - 2000 calls in a row of random facts on random tracks, lists and
 //   libraries: each a result or a message, the allocator's bytes in use the
 //   same after each call as before, and every 20th the same as natively.
@@ -86,6 +89,9 @@ const sameTrack = (got, output, what) => assert.ok(
   Buffer.from(got.track).equals(Buffer.from(output)), `${what}: track`);
 const sameCodes = (got, output, what) => assert.deepEqual(got.codes, json(output).codes, what);
 const sameCell = (got, output, what) => assert.deepEqual(got.cell, json(output), what);
+const sameStarts = (got, output, what) => assert.deepEqual(got.starts, json(output).starts, what);
+const sameText = (got, output, what) => assert.ok(
+  Buffer.from(got.text).equals(Buffer.from(output)), `${what}: text`);
 const samePictures = (got, output, what) => assert.ok(
   joined(got.pictures).equals(Buffer.from(output)), `${what}: pictures`);
 
@@ -117,9 +123,17 @@ for (const file of samples) {
   const changes = [{ column: 19, row: 11, layer: 'element', code: 4 },
     { column: 19, row: 11, layer: 'terrain', code: 6 },
     { column: 1, row: 30, layer: 'element', code: 255 }];
-  expectFact(t2s.setCells(track, changes, { name: file }),
-             nativeFact(['set', file, 'out', ...changeArgs(changes)], { [file]: track }),
+  const changed = t2s.setCells(track, changes, { name: file });
+  expectFact(changed, nativeFact(['set', file, 'out', ...changeArgs(changes)], { [file]: track }),
              sameTrack, `setCells ${file}`);
+  expectFact(t2s.startElements(track, { name: file }),
+             nativeFact(['starts', file, 'out'], { [file]: track }), sameStarts,
+             `startElements ${file}`);
+  const text = t2s.trackToText(track).text;
+  expectFact(t2s.textWithChanges(text, track, changed.track, { name: 'my.txt' }),
+             nativeFact(['text', 'my.txt', 'a.trk', 'b.trk', 'out'],
+                        { 'my.txt': text, 'a.trk': track, 'b.trk': changed.track }),
+             sameText, `textWithChanges ${file}`);
 }
 console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and changes as natively`);
 
@@ -152,7 +166,14 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
     assert.equal(got.status, 0, what);
     assert.ok(Buffer.from(got.track).equals(Buffer.from(made)), what);
   }
-  console.log(`${cases.length} changed tracks as worked out by hand`);
+  // A new track: elements and the unused byte 0, then 900 terrain codes.
+  for (const terrain of [0, 1, 18, 255]) {
+    const made = t2s.newTrack(terrain);
+    assert.equal(made.status, 0);
+    assert.ok(Buffer.from(made.track).equals(Buffer.concat([Buffer.alloc(901),
+      Buffer.alloc(900, terrain)])), `a new track on terrain ${terrain}`);
+  }
+  console.log(`${cases.length} changed tracks and 4 new ones as worked out by hand`);
 }
 
 // ---- Codes and pictures, with every kind of list and library ----------------------------
@@ -179,7 +200,9 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
       expectFact(t2s.cellCodes(layer, options), nativeFact(['codes', layer, 'out'], {}, files),
                  sameCodes, `cellCodes ${layer}, ${what}`);
     }
-    expectFact(t2s.groundPicture(options), nativeFact(['ground', 'out'], {}, files),
+    // The ground needs no element list, and takes none.
+    const library = 'mdls4zu' in options ? { mdls4zu: options.mdls4zu } : {};
+    expectFact(t2s.groundPicture(library), nativeFact(['ground', 'out'], {}, files),
                (got, output) => assert.ok(Buffer.from(got.picture).equals(Buffer.from(output)),
                                           `groundPicture, ${what}`), `groundPicture, ${what}`);
     // Every code of our list on every terrain code that places something,
@@ -223,19 +246,65 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
       layers: 'both' })), ['pictures', 'out', ...Array(257).fill(['4', '1', 'both']).flat()]],
     ['a track beyond the text form', (t) => t.trackCells(new Uint8Array((1 << 20) + 1),
       { name: 't.trk' }), ['cells', 't.trk', 'out'], { 't.trk': new Uint8Array((1 << 20) + 1) }],
+    ['a new track on terrain 256', (t) => t.newTrack(256), ['new', '256', 'out']],
+    ['starts under a malformed list', (t) => t.startElements(track, { zuxlist: 'n 4 t',
+      name: 't.trk' }), ['starts', 't.trk', 'out'], { 't.trk': track },
+    { zuxlist: Buffer.from('n 4 t') }],
+    ['a text that is none', (t) => t.textWithChanges('trk2scene-track 2\n', track, track,
+      { name: 't.txt' }), ['text', 't.txt', 'a.trk', 'a.trk', 'out'],
+    { 't.txt': 'trk2scene-track 2\n', 'a.trk': track }],
+    ['a change of the tail', (t) => t.textWithChanges(t.trackToText(track).text,
+      Uint8Array.of(...track, 1), Uint8Array.of(...track, 2), { name: 't.txt' }),
+    ['text', 't.txt', 'a.trk', 'b.trk', 'out'], { 't.txt': t2s.trackToText(track).text,
+      'a.trk': Uint8Array.of(...track, 1), 'b.trk': Uint8Array.of(...track, 2) }],
   ];
-  for (const [what, call, args, files = { 't.trk': track }] of faults) {
-    const want = nativeFact(args, files);
+  for (const [what, call, args, files = { 't.trk': track }, data] of faults) {
+    const want = nativeFact(args, files, data);
     assert.equal(want.status, 1, `${what}: natively a message`);
     expectFact(call(t2s), want, () => assert.fail(`${what}: a result`), what);
   }
-  // Arguments that are not what a fact takes are the caller's error.
-  for (const call of [() => t2s.setCells(track, [{ column: 1.5, row: 1, layer: 'element',
-    code: 4 }]), () => t2s.setCells(track, { column: 1 }), () => t2s.cellCodes('element\0'),
-  () => t2s.cellPictures([{ element: 4, terrain: '1', layers: 'both' }])]) {
-    assert.throws(call, TypeError);
+  // Arguments that are not what a fact takes are the caller's error: a
+  // TypeError that says what is expected, with nothing run.
+  const noBytes = 'bytes expected (a Uint8Array, an ArrayBuffer or a string)';
+  const before = t2s.bytesInUse();
+  const wrong = [
+    [() => t2s.setCells(track, [{ column: 1.5, row: 1, layer: 'element', code: 4 }]),
+      'setCells: column: a whole number expected, not 1.5'],
+    [() => t2s.setCells(track, { column: 1 }), 'setCells: changes: a list expected'],
+    [() => t2s.cellCodes('element\0'), 'cellCodes: layer: a word expected, not "element\\u0000"'],
+    [() => t2s.cellPictures([{ element: 4, terrain: '1', layers: 'both' }]),
+      'cellPictures: terrain: a whole number expected, not "1"'],
+    [() => t2s.trackCells(track, 't.trk'),
+      'trackCells: options expected as an object { name }, not string'],
+    [() => t2s.setCells(track, [], null),
+      'setCells: options expected as an object { name }, not null'],
+    [() => t2s.cellCodes('element', { zuxlist: null, mdl4zu: null }),
+      'cellCodes: unknown option "mdl4zu"; the options are { zuxlist, mdls4zu }'],
+    [() => t2s.cellInfo(track, 1, 1, ['t.trk']),
+      'cellInfo: options expected as an object { zuxlist, mdls4zu, name }, not object'],
+    [() => t2s.cellInfo(track, 1, '1'), 'cellInfo: row: a whole number expected, not "1"'],
+    [() => t2s.startElements(track, { mdls4zu: null }),
+      'startElements: unknown option "mdls4zu"; the options are { zuxlist, name }'],
+    [() => t2s.startElements(track, { name: 'a/b.trk' }),
+      'startElements: name: a plain file name expected (text without \'/\', NUL or a lone ' +
+      'surrogate), not "a/b.trk"'],
+    [() => t2s.cellPictures([], 3),
+      'cellPictures: options expected as an object { zuxlist, mdls4zu }, not number'],
+    [() => t2s.groundPicture({ zuxlist: null }),
+      'groundPicture: unknown option "zuxlist"; the options are { mdls4zu }'],
+    [() => t2s.newTrack(), 'newTrack: terrain: a whole number expected, not undefined'],
+    [() => t2s.textWithChanges('', track, 42), `textWithChanges: after: ${noBytes}`],
+    [() => t2s.textWithChanges({}, track, track), `textWithChanges: text: ${noBytes}`],
+    [() => t2s.textWithChanges('', track, track, { name: 'src' }),
+      'textWithChanges: name: a plain file name expected (text without \'/\', NUL or a lone ' +
+      'surrogate), not "src"'],
+  ];
+  for (const [call, message] of wrong) {
+    assert.throws(call, (e) => e instanceof TypeError && e.message === message,
+                  `a TypeError "${message}"`);
   }
-  console.log(`${faults.length} faults as natively`);
+  assert.equal(t2s.bytesInUse(), before, 'nothing allocated by a refused call');
+  console.log(`${faults.length} faults as natively, ${wrong.length} wrong arguments refused`);
 }
 
 // ---- 2000 calls in a row ----------------------------------------------------------------
@@ -253,7 +322,8 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
     let call;
     let args;
     let same;
-    switch (i % 5) {
+    let files = {};
+    switch (i % 7) {
     case 0:
       call = (t) => t.trackCells(track, { name: 't.trk' });
       args = ['cells', 't.trk', 'out'];
@@ -281,6 +351,23 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
       same = sameCell;
       break;
     }
+    case 4:
+      call = (t) => t.startElements(track, { zuxlist, name: 't.trk' });
+      args = ['starts', 't.trk', 'out'];
+      same = sameStarts;
+      break;
+    case 5: {
+      // The text of another random track, with the change from this track
+      // to a third one.
+      const text = t2s.trackToText(randomTrack(g)).text;
+      const after = g.next() < 0.8 ? t2s.setCells(track, [{ column: cell(), row: cell(),
+        layer: 'element', code: code() }]).track ?? track : randomTrack(g);
+      call = (t) => t.textWithChanges(text, track, after, { name: 't.txt' });
+      args = ['text', 't.txt', 't.trk', 'after.trk', 'out'];
+      files = { 't.txt': text, 'after.trk': after };
+      same = sameText;
+      break;
+    }
     default: {
       const cells = Array.from({ length: 1 + g.int(8) }, () => ({
         element: code(), terrain: code(), layers: g.pick(layers) }));
@@ -301,8 +388,9 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
       assert.ok(got.messages.length > 0, `${what}: a message`);
       ++counts.message;
     }
-    if (i % 20 === 0) {
-      expectFact(got, nativeFact(args, { 't.trk': track }, { zuxlist, mdls4zu }), same, what);
+    if (i % 20 === 0 || i % 7 === 5) {
+      expectFact(got, nativeFact(args, { 't.trk': track, ...files }, { zuxlist, mdls4zu }), same,
+                 what);
       ++counts.compared;
     }
   }
