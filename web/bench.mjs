@@ -45,19 +45,21 @@ const strokeMeasures = {
 const measured = [...Object.keys(measures),
   ...Object.keys(strokeMeasures).map((m) => `stroke ${m}`)];
 
-// One stroke of the cell editor in `tab`: code 4 from cell (11, 10) to
-// (15, 10). Returns the state the page settles in.
+// One stroke of the cell editor in `tab` (open from the start): code 4 from
+// cell (11, 10) to (15, 10). Returns the state the page settles in.
 async function stroke(tab) {
-  await tab.click('#edit-cells');
-  await tab.click('#palette-element button[data-code="4"]');
-  await tab.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
-  const box = await (await tab.$('#edit-grid')).boundingBox();
-  const at = (column, row) => [box.x + ((column - 0.5) * box.width) / 30,
-                               box.y + ((row - 0.5) * box.height) / 30];
+  await tab.click('#palette [data-element="4"]');
+  const at = async (column, row) => {
+    const cell = await tab.$(`#grid [data-col="${column}"][data-row="${row}"]`);
+    await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
+    const box = await cell.boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  const [from, to] = [await at(11, 10), await at(15, 10)];
   return run(tab, async () => {
-    await tab.mouse.move(...at(11, 10));
+    await tab.mouse.move(...from);
     await tab.mouse.down();
-    await tab.mouse.move(...at(15, 10), { steps: 4 });
+    await tab.mouse.move(...to, { steps: 4 });
     await tab.mouse.up();
   });
 }

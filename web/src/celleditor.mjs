@@ -1,99 +1,130 @@
-// The cell editor, beside the 3-D view: the current track's cells as a map
-// (cellgrid.mjs) to paint with a code chosen from the palette (palette.mjs).
-// Everything it knows of a track comes from the module, through the page's
-// Programs (programs.mjs): the codes of the cells, the codes the element list
-// defines with the names of their models, the pictures of cells, what a cell
-// holds. It never changes a track itself: a stroke's changes go to the page
-// (onStroke), which has the module make the track and converts it; Undo hands
-// back the track as it was before the last change (onUndo).
+// The cell editor, beside the 3-D view: the track's cells as a map
+// (cellgrid.mjs) to paint with the codes chosen in the palette (palette.mjs)
+// by strokes, rectangles filled and cells picked. Everything it knows of a
+// track comes from the module, through the page's Programs (programs.mjs):
+// the codes of the cells, the codes the element list defines with the names
+// of their models, the pictures of cells, what a cell holds, the start
+// elements. It never changes a track itself: a stroke's or a fill's changes
+// go to the page (onChange) with the track they were made on, and the page
+// has the module make the track and converts it.
 //
 // While a stroke goes on, the cells it paints show the pictures of their new
 // codes at once; after every run of the page the grid is drawn again from the
 // codes the module reads in the track (show), so that it shows the track as
 // it is, also after a change the module refused.
 //
-// The end of a stroke is the performance mark "trk2scene:stroke".
+// The end of a stroke or a fill is the performance mark "trk2scene:stroke".
 import { CellGrid, gridSize } from './cellgrid.mjs';
 import { CellPictures } from './cellpictures.mjs';
 import { namesOf, Palette } from './palette.mjs';
 
 const decoder = new TextDecoder();
-// The most changes Undo goes back, per track.
-export const undoSteps = 100;
+const cellCount = gridSize * gridSize;
 
 const terrainPicture = (terrain) => ({ element: 0, terrain, layers: 'terrain' });
 const elementPicture = (element, terrain) => ({ element, terrain, layers: 'element' });
+const indexOf = (column, row) => (row - 1) * gridSize + (column - 1);
+const plural = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
 
 export class CellEditor {
   #e;
   #programs;
   #data;
-  #onStroke;
-  #onUndo;
+  #onChange;
   #grid;
   #palette;
   #pictures;
+  #tool = 'paint';
   #track;            // the track shown, and its names
   #names;
   #codes;            // { element, terrain } of the cells as shown (900 codes each)
-  #drawn = [];       // per cell, the pictures' keys drawn
+  #starts = [];      // its start elements
+  #drawn = [];       // per cell, what was drawn there
   #dataShown;        // the element list and library of the palette and pictures
-  #messages = { cells: '', codes: '', pictures: '' };
+  #messages = { cells: '', codes: '', pictures: '', starts: '' };
   #stroke = new Map(); // cell index -> change
-  #history = new WeakMap(); // track -> its bytes before each change, the last last
   #hoverRequest = 0;
 
-  // `elements`: { toggle, editor, grid, pictures (the <defs> of the symbols),
-  // elementCodes, terrainCodes, brush, info, messages, undo }. `programs()`
+  // `elements`: { toggle, editor, palette, grid, pictures (the <defs> of the
+  // symbols), elementCodes, terrainCodes, search, noMatch, tools ({ paint,
+  // fill, pick }), brush, info, starts (the legend of the start marks),
+  // messages, newTerrain (the terrain of a new track) }. `programs()`
   // resolves to the page's Programs, `data()` gives the element list and
-  // model library in use ({ zuxlist, mdls4zu }).
-  constructor(elements, { programs, data, onStroke, onUndo }) {
+  // model library in use ({ zuxlist, mdls4zu }). `onChange(track, changes,
+  // what)`: the cells `changes` ([{ column, row, layer, code }]) of `track`
+  // are to change, by `what` ("the stroke of 3 cells").
+  constructor(elements, { programs, data, onChange }) {
     this.#e = elements;
     this.#programs = programs;
     this.#data = data;
-    this.#onStroke = onStroke;
-    this.#onUndo = onUndo;
+    this.#onChange = onChange;
     this.#pictures = new CellPictures(elements.pictures);
     this.#grid = new CellGrid(elements.grid, {
       onHover: (column, row) => this.#hover(column, row),
       onPaint: (column, row) => this.#paint(column, row),
       onStroke: () => this.#strokeEnded(),
+      onFill: (...corners) => this.#fill(...corners),
+      onPick: (column, row) => this.#pick(column, row),
     });
-    this.#palette = new Palette({ element: elements.elementCodes, terrain: elements.terrainCodes },
-                                { onChoose: () => this.#brushChosen() });
+    this.#palette = new Palette(
+      {
+        lists: { element: elements.elementCodes, terrain: elements.terrainCodes },
+        search: elements.search, none: elements.noMatch,
+      },
+      { onChoose: () => this.#brushChosen() });
     elements.toggle.addEventListener('click', () => {
       const open = elements.toggle.getAttribute('aria-pressed') !== 'true';
       elements.toggle.setAttribute('aria-pressed', String(open));
       elements.editor.hidden = !open;
+      elements.palette.hidden = !open;
     });
-    elements.undo.addEventListener('click', () => this.#undo());
-    this.#brushChosen();
+    for (const [tool, button] of Object.entries(elements.tools)) {
+      button.addEventListener('click', () => this.#choose(tool));
+    }
+    this.#choose('paint');
+    this.#showCells();
+  }
+
+  // The palette of the element list and model library in use, when it is not
+  // shown yet (at the start, and after a change of either).
+  async showData() {
+    const programs = await this.#programs();
+    const data = this.#data();
+    if (this.#dataShown !== undefined && data.zuxlist === this.#dataShown.zuxlist &&
+        data.mdls4zu === this.#dataShown.mdls4zu) {
+      return;
+    }
+    this.#dataShown = data;
+    this.#pictures.reset();
+    this.#drawn = [];
+    await this.#showPalette(programs, data);
+    this.#showMessages();
   }
 
   // The page's run of `track` (named `names`) has ended: the grid shows its
-  // cells as the module reads them.
+  // cells as the module reads them, and its start elements.
   async show(track, names) {
     this.#track = track;
     this.#names = names;
     this.#e.toggle.disabled = false;
+    await this.showData();
     const programs = await this.#programs();
-    const data = this.#data();
-    if (this.#dataShown === undefined || data.zuxlist !== this.#dataShown.zuxlist ||
-        data.mdls4zu !== this.#dataShown.mdls4zu) {
-      this.#dataShown = data;
-      this.#pictures.reset();
-      this.#drawn = [];
-      await this.#showPalette(programs, data);
-    }
-    const cells = await programs.cells(track.bytes, names);
+    const data = this.#dataShown;
+    const [cells, starts] = await Promise.all([programs.cells(track.bytes, names),
+                                               programs.starts(track.bytes, names, data)]);
     if (track !== this.#track) {
       return; // another track has been shown meanwhile
     }
     this.#messages.cells = decoder.decode(cells.messages);
     this.#codes = cells.status === 0 ? { element: cells.element, terrain: cells.terrain }
                                      : undefined;
-    await this.#draw([...Array(gridSize * gridSize).keys()]);
-    this.#e.undo.disabled = (this.#history.get(track)?.length ?? 0) === 0;
+    // (An element list the module cannot read has said so in the palette.)
+    this.#messages.starts = cells.status === 0 && this.#palette.codes('element').length > 0
+      ? decoder.decode(starts.messages) : '';
+    this.#starts = (cells.status === 0 && starts.starts) || [];
+    this.#grid.showStarts(this.#starts);
+    this.#showStartsLegend();
+    await this.#draw([...Array(cellCount).keys()]);
     this.#brushChosen();
     this.#showMessages();
     if (this.#grid.hovered) {
@@ -101,12 +132,11 @@ export class CellEditor {
     }
   }
 
-  // Keeps `bytes`, the track's bytes before a change, for Undo.
-  remember(track, bytes) {
-    const steps = this.#history.get(track) ?? [];
-    steps.push(bytes);
-    steps.splice(0, Math.max(0, steps.length - undoSteps));
-    this.#history.set(track, steps);
+  // The terrain code a new track is filled with: the one chosen in the list
+  // of new terrains.
+  get newTerrain() {
+    const value = this.#e.newTerrain.value;
+    return value === '' ? undefined : Number(value);
   }
 
   // The palette of the element list and library `data`: their codes and the
@@ -132,7 +162,22 @@ export class CellEditor {
     for (const [layer, codes] of Object.entries(lists)) {
       this.#palette.show(layer, codes, (code) => this.#pictures.get(pictureOf[layer](code)));
     }
+    this.#showNewTerrains();
     this.#messages.codes = messages.join('');
+  }
+
+  // The terrain codes a new track can be filled with, the one chosen before
+  // kept, else the first that places something.
+  #showNewTerrains() {
+    const select = this.#e.newTerrain;
+    const before = select.value;
+    const codes = this.#palette.codes('terrain');
+    select.replaceChildren(...codes.map(({ code, objects }) =>
+      new Option(`${code} ${code === 0 ? 'nothing (open water)' : namesOf(objects)}`,
+                 String(code))));
+    select.value = codes.some((c) => String(c.code) === before) ? before
+      : String(codes.find((c) => c.code !== 0)?.code ?? codes[0]?.code ?? '');
+    select.disabled = codes.length === 0;
   }
 
   // Draws the cells at `indices` (row by row from the north-west corner) as
@@ -148,16 +193,57 @@ export class CellEditor {
       return; // drawn again meanwhile
     }
     for (const i of indices) {
-      const pictures = codes ? {
-        terrain: this.#pictures.get(terrainPicture(codes.terrain[i])),
-        element: this.#pictures.get(elementPicture(codes.element[i], codes.terrain[i])),
+      const here = codes && { element: codes.element[i], terrain: codes.terrain[i] };
+      const pictures = here ? {
+        terrain: this.#pictures.get(terrainPicture(here.terrain)),
+        element: this.#pictures.get(elementPicture(here.element, here.terrain)),
       } : {};
-      const key = `${pictures.terrain?.id} ${pictures.element?.id}`;
+      const [column, row] = [i % gridSize + 1, Math.floor(i / gridSize) + 1];
+      const label = this.#label(column, row, here);
+      const key = `${pictures.terrain?.id} ${pictures.element?.id} ${label}`;
       if (this.#drawn[i] !== key) {
         this.#drawn[i] = key;
-        this.#grid.show(i % gridSize + 1, Math.floor(i / gridSize) + 1, pictures);
+        this.#grid.show(column, row, pictures, here, label);
       }
     }
+  }
+
+  // Draws every cell empty (no track).
+  #showCells() {
+    for (let i = 0; i < cellCount; i++) {
+      const [column, row] = [i % gridSize + 1, Math.floor(i / gridSize) + 1];
+      this.#grid.show(column, row, {}, undefined, this.#label(column, row));
+    }
+  }
+
+  // The name of a cell for screen readers: where it is and its codes.
+  #label(column, row, codes) {
+    const start = this.#starts.find((s) => s.column === column && s.row === row);
+    return `Column ${column}, row ${row}` + (codes
+      ? `: element ${codes.element}, terrain ${codes.terrain}` : '') +
+      (start ? (start.turnsScene ? ', the start element the scene is turned by'
+                                 : ', a start element') : '');
+  }
+
+  #showStartsLegend() {
+    const starts = this.#starts;
+    const turning = starts.find((s) => s.turnsScene);
+    this.#e.starts.hidden = starts.length === 0;
+    this.#e.starts.textContent = !turning ? '' : starts.length === 1
+      ? `The red ring: the start element (column ${turning.column}, row ${turning.row}), ` +
+        'by which the converter turns the scene.'
+      : `Red rings: the ${starts.length} start elements; the filled one (column ` +
+        `${turning.column}, row ${turning.row}), the last the converter meets, is the one it ` +
+        'turns the scene by.';
+  }
+
+  #choose(tool) {
+    this.#tool = tool;
+    this.#grid.tool = tool;
+    for (const [name, button] of Object.entries(this.#e.tools)) {
+      button.setAttribute('aria-pressed', String(name === tool));
+    }
+    this.#brushChosen();
   }
 
   // A stroke reaches cell (column, row): it shows the brush's code at once,
@@ -167,7 +253,7 @@ export class CellEditor {
     if (!brush || !this.#codes) {
       return;
     }
-    const i = (row - 1) * gridSize + (column - 1);
+    const i = indexOf(column, row);
     if (this.#codes[brush.layer][i] !== brush.code) {
       this.#codes[brush.layer][i] = brush.code;
       this.#stroke.set(i, { column, row, layer: brush.layer, code: brush.code });
@@ -178,38 +264,82 @@ export class CellEditor {
   #strokeEnded() {
     const changes = [...this.#stroke.values()];
     this.#stroke.clear();
+    this.#hand(changes, `the stroke of ${plural(changes.length, 'cell')}`);
+  }
+
+  // The rectangle between cells (c1, r1) and (c2, r2) filled with the brush's
+  // code: the cells that hold another code change.
+  #fill(c1, r1, c2, r2) {
+    const brush = this.#palette.brush;
+    if (!brush || !this.#codes) {
+      return;
+    }
+    const changes = [];
+    for (let row = Math.min(r1, r2); row <= Math.max(r1, r2); row++) {
+      for (let column = Math.min(c1, c2); column <= Math.max(c1, c2); column++) {
+        const i = indexOf(column, row);
+        if (this.#codes[brush.layer][i] !== brush.code) {
+          this.#codes[brush.layer][i] = brush.code;
+          changes.push({ column, row, layer: brush.layer, code: brush.code });
+        }
+      }
+    }
+    this.#draw(changes.map((c) => indexOf(c.column, c.row)));
+    this.#hand(changes, `the fill of ${plural(changes.length, 'cell')}`);
+  }
+
+  #hand(changes, what) {
     if (changes.length > 0 && this.#track) {
       performance.mark('trk2scene:stroke');
-      this.#onStroke(this.#track, changes);
+      this.#onChange(this.#track, changes, what);
     }
   }
 
-  #undo() {
-    const steps = this.#history.get(this.#track);
-    if (steps?.length) {
-      this.#e.undo.disabled = true;
-      this.#onUndo(this.#track, steps.pop());
+  // The codes of cell (column, row) taken into the palette; the tool goes
+  // back to painting.
+  #pick(column, row) {
+    if (!this.#codes) {
+      return;
     }
+    const i = indexOf(column, row);
+    const codes = { element: this.#codes.element[i], terrain: this.#codes.terrain[i] };
+    const missing = this.#palette.pick(codes);
+    if (this.#tool === 'pick') {
+      this.#choose('paint');
+    }
+    this.#e.brush.textContent += ` Picked from column ${column}, row ${row}: element ` +
+      `${codes.element}, terrain ${codes.terrain}` + (missing.length === 0 ? '.'
+      : ` (${missing.map((layer) => `${layer} ${codes[layer]}`).join(' and ')} not in the ` +
+        'palette: nothing to paint it with).');
   }
 
+  // What the brush paints, and whether the grid takes strokes.
   #brushChosen() {
     const brush = this.#palette.brush;
     this.#grid.enabled = brush !== undefined && this.#codes !== undefined;
+    const how = { paint: 'Press or drag on the cells to paint', fill: 'Press on one corner ' +
+      'and release on the other to fill a rectangle with', pick: 'Press on a cell to take its ' +
+      'codes into the palette' }[this.#tool];
+    if (this.#tool === 'pick') {
+      this.#e.brush.textContent = `${how}.`;
+      return;
+    }
     if (!brush) {
-      this.#e.brush.textContent =
-        'Choose a code below, then press or drag on the cells to paint it.';
+      this.#e.brush.textContent = 'Choose a code below (or pick one from a cell), then ' +
+        `${how.charAt(0).toLowerCase()}${how.slice(1)} it.`;
       return;
     }
     const entry = this.#palette.codes(brush.layer).find((c) => c.code === brush.code);
-    this.#e.brush.textContent = `Painting ${brush.layer} code ${brush.code}: ` +
-      `${namesOf(entry?.objects ?? [])}`;
+    const names = brush.code === 0 ? 'nothing (the eraser)' : namesOf(entry?.objects ?? []);
+    this.#e.brush.textContent = `${how} ${brush.layer} ${brush.code}: ${names}.`;
   }
 
   // What the cell under the pointer or cursor holds, as the module reads it.
   async #hover(column, row) {
     const request = ++this.#hoverRequest;
     if (column === undefined || !this.#track) {
-      this.#e.info.textContent = '';
+      this.#e.info.textContent = column === undefined ? ''
+        : `Column ${column}, row ${row}: no track.`;
       return;
     }
     const programs = await this.#programs();
@@ -219,18 +349,33 @@ export class CellEditor {
       return;
     }
     if (run.status !== 0) {
-      this.#e.info.textContent = `Cell (${column},${row}): ${decoder.decode(run.messages).trim()}`;
+      this.#e.info.textContent = `Column ${column}, row ${row}: ` +
+        decoder.decode(run.messages).trim();
       return;
     }
-    const { element, terrain, objects } = run.cell;
-    const code = (layer, { code: value, offset, inFile }) => `${layer} ${value} (byte ${offset}` +
-      `${inFile ? '' : ', past the end of the file'})`;
-    this.#e.info.textContent = `Cell (${column},${row}): ${code('element', element)}, ` +
-      `${code('terrain', terrain)}; places ${namesOf(objects)}`;
+    this.#e.info.textContent = this.#describe(run.cell);
+  }
+
+  // A cell as the module tells it (cellInfo), in words.
+  #describe({ column, row, element, terrain, objects }) {
+    const names = (layer) => namesOf(objects.filter((o) => o.layer === layer));
+    const elementWhat = element.notInList ? 'not in the element list: places nothing'
+      : names('element');
+    const byte = ({ offset, inFile }) => (inFile ? `${offset}`
+      : `${offset} (past the end of the file: reads as 255)`);
+    const start = this.#starts.find((s) => s.column === column && s.row === row);
+    const turning = this.#starts.find((s) => s.turnsScene);
+    const startWhat = !start ? '' : start.turnsScene
+      ? ' The start element by which the converter turns the scene.'
+      : ` A start element; the converter turns the scene by the one at column ${turning.column}` +
+        `, row ${turning.row}.`;
+    return `Column ${column}, row ${row}: element ${element.code} (${elementWhat}), terrain ` +
+      `${terrain.code} (${names('terrain')}). Bytes ${byte(element)} and ${byte(terrain)} of ` +
+      `the file.${startWhat}`;
   }
 
   #showMessages() {
     this.#e.messages.textContent = this.#messages.cells + this.#messages.codes +
-      this.#messages.pictures;
+      this.#messages.pictures + this.#messages.starts;
   }
 }

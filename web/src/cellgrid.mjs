@@ -1,24 +1,45 @@
 // The track's 30 by 30 cells seen from above, as a map to paint on: row 1
-// (the north edge) at the top, column 1 (the west edge) at the left, each
-// cell showing the picture of its terrain and, above every terrain, the
-// picture of its element. The grid knows nothing of codes: it shows the
-// pictures it is given and tells where the pointer is and what it paints.
+// (the north edge) at the top, column 1 (the west edge) at the left, with a
+// ruler of column numbers above and of row numbers at the left; each cell
+// shows the picture of its terrain and, above every terrain, the picture of
+// its element. The grid knows nothing of codes: it shows the pictures, codes
+// and start marks it is given, and tells where the pointer or the keyboard
+// is and what it does there.
 //
-// A stroke is a press on the grid and what the pointer crosses until it is
-// released (every cell between two pointer positions counts, however fast
-// it moves); the keyboard paints too: the arrow keys move a cursor over the
-// cells, Space or Enter paints the cell under it, a stroke of its own.
+// Every cell is an element of its own (a transparent square over the
+// pictures) with data-col and data-row (1 to 30) and data-element and
+// data-terrain (the codes it is given): the page's contract for tests and
+// automation. For screen readers the grid is an ARIA grid of 30 rows of 30
+// cells with one tab stop, the cell under the cursor its active descendant.
 //
-//   onHover(column, row)   the pointer or the cursor is over a cell (or, with
-//                          no arguments, over none)
-//   onPaint(column, row)   a stroke reaches a cell, once per cell per stroke
-//   onStroke()             a stroke has ended
+// What the pointer does depends on the tool:
+//   paint  a press paints a cell, a drag every cell it crosses (however fast
+//          it moves), the release ends the stroke;
+//   fill   a press marks one corner of a rectangle, the release the other,
+//          and the rectangle is filled;
+//   pick   a press picks the cell's codes.
+// The keyboard: the arrow keys move a cursor over the cells (from the cell
+// the pointer or the cursor was on last); Space or Enter
+// does what a press does (with the fill tool, the first marks a corner and
+// the second fills, Escape lets go of the corner); P picks, whatever the
+// tool.
+//
+//   onHover(column, row)        the pointer or the cursor is over a cell (or,
+//                               with no arguments, over none)
+//   onPaint(column, row)        a stroke reaches a cell, once per cell per
+//                               stroke
+//   onStroke()                  a stroke has ended
+//   onFill(c1, r1, c2, r2)      the rectangle between two cells is filled
+//   onPick(column, row)         a cell is picked
 import { placePicture } from './cellpictures.mjs';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
 export const gridSize = 30;
-// The grid is drawn in scene units: a cell is 32 wide.
+// The grid is drawn in scene units: a cell is 32 wide; the rulers take a
+// band of `ruler` units above and at the left.
 const cellUnits = 32;
+const ruler = 40;
+const size = gridSize * cellUnits;
 
 function element(name, attributes = {}) {
   const e = document.createElementNS(svgNamespace, name);
@@ -28,21 +49,32 @@ function element(name, attributes = {}) {
   return e;
 }
 
+const cellId = (column, row) => `cell-${column}-${row}`;
+const clamp = (v) => Math.min(gridSize, Math.max(1, v));
+
 export class CellGrid {
   #svg;
+  #area;      // the square of the cells, whose box maps the pointer to a cell
   #uses = { terrain: [], element: [] }; // one <use> per cell and layer
+  #cells = []; // the cells' squares, row by row from (1, 1)
+  #rulers = { column: [], row: [] };
   #ground;
+  #starts;
   #cursor;
+  #preview;
   #hovered;   // [column, row] under the pointer or the cursor
-  #stroke;    // the cells a stroke has painted ('c r'), and its last cell
+  #last = [1, 1]; // the cell hovered last, where the keyboard's cursor starts
+  #stroke;    // a stroke of paint: the cells it painted ('c r'), its last cell
+  #corner;    // the first corner of a rectangle to fill, [column, row]
+  #tool = 'paint';
   #enabled = false;
   #handlers;
 
   constructor(svg, handlers) {
     this.#svg = svg;
     this.#handlers = handlers;
-    const size = gridSize * cellUnits;
-    svg.setAttribute('viewBox', `0 0 ${size} ${size}`);
+    svg.setAttribute('viewBox', `${-ruler} ${-ruler} ${size + ruler} ${size + ruler}`);
+    this.#area = element('rect', { class: 'ground', width: size, height: size });
     const layers = { terrain: element('g'), element: element('g') };
     for (const [layer, group] of Object.entries(layers)) {
       for (let i = 0; i < gridSize * gridSize; i++) {
@@ -56,21 +88,67 @@ export class CellGrid {
       lines += `M${k * cellUnits} 0V${size}M0 ${k * cellUnits}H${size}`;
     }
     this.#ground = element('use');
+    this.#starts = element('g', { class: 'starts' });
+    this.#preview = element('rect', { class: 'fill-preview', visibility: 'hidden' });
     this.#cursor = element('rect', { class: 'cursor', width: cellUnits, height: cellUnits,
                                      visibility: 'hidden' });
-    svg.replaceChildren(element('rect', { class: 'ground', width: size, height: size }),
-                        this.#ground, layers.terrain, layers.element,
-                        element('path', { class: 'lines', d: lines }), this.#cursor);
+    // The map in an SVG of its own, which clips what reaches out of the grid
+    // (the base plate) off the rulers.
+    const map = element('svg', { class: 'map', width: size, height: size,
+                                 viewBox: `0 0 ${size} ${size}` });
+    map.append(this.#area, this.#ground, layers.terrain, layers.element,
+               element('path', { class: 'lines', d: lines }), this.#starts, this.#preview,
+               this.#cursor, this.#cellGroup());
+    svg.replaceChildren(this.#rulerGroup(), map);
     svg.addEventListener('pointerdown', (e) => this.#press(e));
     svg.addEventListener('pointermove', (e) => this.#move(e));
     svg.addEventListener('pointerup', () => this.#release());
     svg.addEventListener('pointercancel', () => this.#release());
     svg.addEventListener('pointerleave', () => {
-      if (!this.#stroke) {
+      if (!this.#stroke && this.#corner === undefined) {
         this.#hover(undefined);
       }
     });
     svg.addEventListener('keydown', (e) => this.#key(e));
+    svg.addEventListener('focus', () => this.#hover(this.#hovered ?? this.#last));
+  }
+
+  // The column numbers above and the row numbers at the left (hidden from
+  // screen readers, which have the cells' own names).
+  #rulerGroup() {
+    const group = element('g', { class: 'rulers', 'aria-hidden': 'true' });
+    for (let k = 1; k <= gridSize; k++) {
+      const middle = (k - 0.5) * cellUnits;
+      const column = element('text', { x: middle, y: -ruler / 2 });
+      const row = element('text', { x: -ruler / 2, y: middle });
+      column.textContent = String(k);
+      row.textContent = String(k);
+      this.#rulers.column.push(column);
+      this.#rulers.row.push(row);
+      group.append(column, row);
+    }
+    return group;
+  }
+
+  // The cells' squares, in rows for the ARIA grid.
+  #cellGroup() {
+    const group = element('g', { class: 'cells' });
+    for (let row = 1; row <= gridSize; row++) {
+      const line = element('g', { role: 'row', 'aria-rowindex': row });
+      for (let column = 1; column <= gridSize; column++) {
+        const cell = element('rect', {
+          id: cellId(column, row), role: 'gridcell', 'aria-colindex': column,
+          x: (column - 1) * cellUnits, y: (row - 1) * cellUnits,
+          width: cellUnits, height: cellUnits,
+        });
+        cell.dataset.col = String(column);
+        cell.dataset.row = String(row);
+        line.append(cell);
+        this.#cells.push(cell);
+      }
+      group.append(line);
+    }
+    return group;
   }
 
   // The cell [column, row] under the pointer or the cursor, or undefined.
@@ -78,10 +156,19 @@ export class CellGrid {
     return this.#hovered;
   }
 
-  // Whether strokes paint (a track is shown and a code is chosen).
+  // Whether presses paint and fill (a track is shown and a code chosen);
+  // picking asks only for a track.
   set enabled(on) {
     this.#enabled = on;
     this.#svg.classList.toggle('disabled', !on);
+  }
+
+  // 'paint', 'fill' or 'pick'.
+  set tool(tool) {
+    this.#tool = tool;
+    this.#corner = undefined;
+    this.#showPreview();
+    this.#svg.dataset.tool = tool;
   }
 
   // Shows `picture` (of CellPictures, placed as the picture of cell (1, 30),
@@ -91,18 +178,44 @@ export class CellGrid {
   }
 
   // Shows `pictures` ({ terrain, element }, each a picture of CellPictures or
-  // undefined for none) in cell (column, row).
-  show(column, row, pictures) {
+  // undefined for none) in cell (column, row), whose codes are `codes`
+  // ({ element, terrain }, or undefined where the cells are not known) and
+  // whose name for screen readers is `label`.
+  show(column, row, pictures, codes, label) {
     const i = (row - 1) * gridSize + (column - 1);
     const x = (column - 0.5) * cellUnits;
     const y = (row - 0.5) * cellUnits;
     placePicture(this.#uses.terrain[i], pictures.terrain, x, y);
     placePicture(this.#uses.element[i], pictures.element, x, y);
+    const cell = this.#cells[i];
+    for (const layer of ['element', 'terrain']) {
+      if (codes === undefined) {
+        delete cell.dataset[layer];
+      } else {
+        cell.dataset[layer] = String(codes[layer]);
+      }
+    }
+    cell.setAttribute('aria-label', label);
   }
 
-  // The cell under a pointer event, or undefined off the grid.
+  // Marks the start elements `starts` ([{ column, row, turnsScene }]): a red
+  // ring on each, filled on the one that turns the scene.
+  showStarts(starts) {
+    this.#starts.replaceChildren(...starts.map(({ column, row, turnsScene }) => {
+      const mark = element('g', { class: turnsScene ? 'start turns-scene' : 'start',
+                                  'data-col': column, 'data-row': row });
+      const [x, y] = [(column - 0.5) * cellUnits, (row - 0.5) * cellUnits];
+      mark.append(element('circle', { cx: x, cy: y, r: 12 }));
+      if (turnsScene) {
+        mark.append(element('circle', { class: 'dot', cx: x, cy: y, r: 5 }));
+      }
+      return mark;
+    }));
+  }
+
+  // The cell under a pointer event, or undefined off the cells.
   #cellAt(e) {
-    const box = this.#svg.getBoundingClientRect();
+    const box = this.#area.getBoundingClientRect();
     const column = Math.floor(((e.clientX - box.left) / box.width) * gridSize) + 1;
     const row = Math.floor(((e.clientY - box.top) / box.height) * gridSize) + 1;
     const inside = (v) => v >= 1 && v <= gridSize;
@@ -112,26 +225,67 @@ export class CellGrid {
   #hover(cell) {
     const same = cell?.[0] === this.#hovered?.[0] && cell?.[1] === this.#hovered?.[1];
     this.#hovered = cell;
+    this.#last = cell ?? this.#last;
     this.#cursor.setAttribute('visibility', cell === undefined ? 'hidden' : 'visible');
+    for (const [axis, k] of [['column', 0], ['row', 1]]) {
+      this.#rulers[axis].forEach((text, j) => text.classList.toggle('on', cell?.[k] === j + 1));
+    }
     if (cell) {
       this.#cursor.setAttribute('x', String((cell[0] - 1) * cellUnits));
       this.#cursor.setAttribute('y', String((cell[1] - 1) * cellUnits));
+      this.#svg.setAttribute('aria-activedescendant', cellId(...cell));
+    } else {
+      this.#svg.removeAttribute('aria-activedescendant');
     }
+    this.#showPreview();
     if (!same) {
       this.#handlers.onHover(...(cell ?? []));
     }
   }
 
-  #press(e) {
-    const cell = this.#cellAt(e);
-    if (!this.#enabled || !cell || (e.pointerType === 'mouse' && e.button !== 0)) {
+  // The rectangle from the marked corner to the cell hovered, while there is
+  // a corner.
+  #showPreview() {
+    const [a, b] = [this.#corner, this.#hovered];
+    if (a === undefined || b === undefined) {
+      this.#preview.setAttribute('visibility', 'hidden');
       return;
     }
+    const [c1, c2] = [Math.min(a[0], b[0]), Math.max(a[0], b[0])];
+    const [r1, r2] = [Math.min(a[1], b[1]), Math.max(a[1], b[1])];
+    for (const [key, value] of Object.entries({
+      x: (c1 - 1) * cellUnits, y: (r1 - 1) * cellUnits,
+      width: (c2 - c1 + 1) * cellUnits, height: (r2 - r1 + 1) * cellUnits,
+    })) {
+      this.#preview.setAttribute(key, String(value));
+    }
+    this.#preview.setAttribute('visibility', 'visible');
+  }
+
+  #press(e) {
+    const cell = this.#cellAt(e);
+    if (!cell || (e.pointerType === 'mouse' && e.button !== 0)) {
+      return;
+    }
+    // (Which keeps the press from focusing the grid: it is focused here.)
     e.preventDefault();
+    this.#hover(cell);
+    this.#svg.focus({ preventScroll: true });
+    if (this.#tool === 'pick') {
+      this.#handlers.onPick(...cell);
+      return;
+    }
+    if (!this.#enabled) {
+      return;
+    }
     this.#svg.setPointerCapture(e.pointerId);
+    if (this.#tool === 'fill') {
+      this.#corner = cell;
+      this.#showPreview();
+      return;
+    }
     this.#stroke = { painted: new Set(), last: cell };
     this.#paint(cell);
-    this.#hover(cell);
   }
 
   #move(e) {
@@ -147,14 +301,31 @@ export class CellGrid {
       }
       this.#stroke.last = cell;
     }
-    this.#hover(cell ?? (this.#stroke ? this.#hovered : undefined));
+    const held = this.#stroke || this.#corner !== undefined;
+    // Held, the pointer off the cells stands at the nearest cell.
+    this.#hover(cell ?? (held ? this.#nearest(e) : undefined));
+  }
+
+  #nearest(e) {
+    const box = this.#area.getBoundingClientRect();
+    return [clamp(Math.floor(((e.clientX - box.left) / box.width) * gridSize) + 1),
+            clamp(Math.floor(((e.clientY - box.top) / box.height) * gridSize) + 1)];
   }
 
   #release() {
     if (this.#stroke) {
       this.#stroke = undefined;
       this.#handlers.onStroke();
+    } else if (this.#corner !== undefined && this.#tool === 'fill') {
+      this.#fill();
     }
+  }
+
+  #fill() {
+    const [a, b] = [this.#corner, this.#hovered ?? this.#corner];
+    this.#corner = undefined;
+    this.#showPreview();
+    this.#handlers.onFill(a[0], a[1], b[0], b[1]);
   }
 
   #paint([column, row]) {
@@ -166,15 +337,35 @@ export class CellGrid {
   }
 
   #key(e) {
+    if (e.ctrlKey || e.metaKey || e.altKey) {
+      return;
+    }
     const moves = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
-    const [column, row] = this.#hovered ?? [1, 1];
+    const [column, row] = this.#hovered ?? this.#last;
     if (moves[e.key]) {
       e.preventDefault();
-      const clamp = (v) => Math.min(gridSize, Math.max(1, v));
       this.#hover([clamp(column + moves[e.key][0]), clamp(row + moves[e.key][1])]);
+    } else if (e.key === 'p' || e.key === 'P' || ((e.key === ' ' || e.key === 'Enter') &&
+                                                   this.#tool === 'pick')) {
+      e.preventDefault();
+      this.#hover([column, row]);
+      this.#handlers.onPick(column, row);
+    } else if (e.key === 'Escape' && this.#corner !== undefined) {
+      e.preventDefault();
+      this.#corner = undefined;
+      this.#showPreview();
     } else if ((e.key === ' ' || e.key === 'Enter') && this.#enabled) {
       e.preventDefault();
       this.#hover([column, row]);
+      if (this.#tool === 'fill') {
+        if (this.#corner === undefined) {
+          this.#corner = [column, row];
+          this.#showPreview();
+        } else {
+          this.#fill();
+        }
+        return;
+      }
       this.#stroke = { painted: new Set(), last: [column, row] };
       this.#paint([column, row]);
       this.#release();

@@ -1,7 +1,13 @@
-// The text editor: the track as trk2txt writes it, in a text area; Apply
-// hands the edited text on (the page runs txt2trk on it and converts the
-// track it gives). What trk2txt reported about the track (the element codes
-// the list lacks, the start elements) stands above the text.
+// The text editor: the text of the track shown, in a text area; Apply hands
+// the edited text on (the page runs txt2trk on it and converts the track it
+// gives). What trk2txt reported about the track (the element codes the list
+// lacks, the start elements) stands above the text.
+//
+// The text belongs to its track (files.mjs): the reader's own text once one
+// was applied, else trk2txt's. What the reader types is kept on the track at
+// once as its draft, so that it survives a look at another track; Apply and
+// Discard name the track the text area shows when they are clicked, whatever
+// the page does meanwhile.
 //
 // A text longer than `editableBytes` is not put into the text area, which
 // would take the browser long to show; the page says so, and the text can
@@ -11,60 +17,88 @@ export const editableBytes = 4 * 1024 * 1024;
 export class Editor {
   #area;
   #apply;
+  #discard;
   #state;
   #report;
-  #shown = '';
+  #track;
+  #text = ''; // the track's text, as the text area shows it when not edited
+  #note = '';
 
-  constructor({ area, apply, state, report }, onApply) {
+  // `onApply(track, text)`: Apply was clicked with the text area showing the
+  // text `text` of `track`.
+  constructor({ area, apply, discard, state, report }, onApply) {
     this.#area = area;
     this.#apply = apply;
+    this.#discard = discard;
     this.#state = state;
     this.#report = report;
-    area.addEventListener('input', () => this.#changed());
-    apply.addEventListener('click', () => onApply(area.value));
+    area.addEventListener('input', () => {
+      if (this.#track) {
+        this.#track.draft = area.value === this.#text ? undefined : area.value;
+      }
+      this.#changed();
+    });
+    apply.addEventListener('click', () => {
+      if (this.#track) {
+        onApply(this.#track, area.value);
+      }
+    });
+    discard.addEventListener('click', () => {
+      if (this.#track) {
+        this.#track.draft = undefined;
+        this.#note = '';
+        this.#area.value = this.#text;
+        this.#changed();
+      }
+    });
   }
 
-  // Shows the text bytes `text` of a track and what trk2txt printed; `text`
-  // is undefined where trk2txt wrote none (a file beyond its limit).
-  show(text, messages) {
+  // Shows the text of `track`: its own text, or `generated` (the bytes of
+  // trk2txt's text, undefined where trk2txt wrote none: a file beyond its
+  // limit), or its draft over either; and `messages`, what trk2txt printed.
+  // `note` says what became of the draft at the last change, if anything.
+  show(track, generated, messages, note = '') {
+    this.#track = track;
     this.#report.textContent = messages;
-    if (text === undefined) {
-      this.#shown = '';
+    this.#note = note;
+    const size = track.text === undefined ? generated?.length : track.text.length;
+    if (size === undefined || size > editableBytes) {
+      this.#text = '';
       this.#area.value = '';
       this.#area.disabled = true;
       this.#apply.disabled = true;
-      this.#state.textContent = 'trk2txt gave no text for this file; its message is below.';
+      this.#discard.disabled = true;
+      this.#state.textContent = size === undefined
+        ? 'trk2txt gave no text for this file; its message is below.'
+        : `The text of this track is ${size} bytes, more than the ${editableBytes} bytes ` +
+          'this page edits; download it to edit it elsewhere.';
       return;
     }
-    if (text.length > editableBytes) {
-      this.#shown = '';
-      this.#area.value = '';
-      this.#area.disabled = true;
-      this.#apply.disabled = true;
-      this.#state.textContent = `The text of this track is ${text.length} bytes, more than the ` +
-        `${editableBytes} bytes this page edits; download it to edit it elsewhere.`;
-      return;
-    }
-    this.#shown = new TextDecoder().decode(text);
-    this.#area.value = this.#shown;
+    this.#text = track.text ?? new TextDecoder().decode(generated);
+    this.#area.value = track.draft ?? this.#text;
     this.#area.disabled = false;
     this.#changed();
   }
 
   clear() {
-    this.#shown = '';
+    this.#track = undefined;
+    this.#text = '';
     this.#area.value = '';
     this.#area.disabled = true;
     this.#apply.disabled = true;
+    this.#discard.disabled = true;
     this.#report.textContent = '';
     this.#state.textContent = '';
   }
 
   #changed() {
-    const edited = this.#area.value !== this.#shown;
+    const edited = this.#area.value !== this.#text;
     this.#apply.disabled = !edited;
-    this.#state.textContent = edited
-      ? 'Edited: Apply makes the track from the text and converts it.'
-      : 'The track as text.';
+    this.#discard.disabled = !edited;
+    const own = this.#track?.text !== undefined ? 'Your text of the track' : 'The track as text';
+    this.#state.textContent = (edited
+      ? 'Edited, not applied: Apply makes the track from the text and converts it; Discard ' +
+        'goes back to the track\'s text.'
+      : `${own}.`) + (this.#note ? ` ${this.#note}` : '');
   }
 }

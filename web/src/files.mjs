@@ -11,6 +11,7 @@
 // of a track, but the text and the track the page gives back keep every
 // byte).
 import samples from 'trk2scene-samples';
+import { TrackHistory } from './history.mjs';
 
 export const largestFile = 16 * 1024 * 1024;
 
@@ -31,9 +32,18 @@ function sampleBytes(name) {
   return Uint8Array.from(atob(samples[name]), (c) => c.charCodeAt(0));
 }
 
-// The tracks the page holds: { name, bytes, given, edited } each (`given`
-// the bytes it came with), one of them
-// current. `onSelect(track)` is called when another one becomes current;
+// The tracks the page holds, one of them current. Each is an object of its
+// own that everything done to it refers to, whatever is current by then:
+//
+//   name, given   its name and the bytes it came with
+//   bytes         its bytes now; `edited` while they differ from `given`
+//   text          the reader's own text of it, once one was applied (with
+//                 every change since written in), or undefined: trk2txt's
+//   draft         an edit of its text not applied yet, or undefined
+//   note          what became of these texts at the last change, or ''
+//   history       its changes, to undo and redo (history.mjs)
+//
+// `onSelect(track)` is called when another one becomes current;
 // `onError(message)` when a file cannot be read.
 export class TrackList {
   #list;
@@ -94,6 +104,24 @@ export class TrackList {
     this.#render();
   }
 
+  // Adds the tracks `tracks` ({ name, bytes } each) and makes the first one
+  // current.
+  add(tracks) {
+    performance.mark('trk2scene:track-given');
+    this.#addTracks(tracks);
+  }
+
+  // A name like `name` that no track of the list has: "new-track.trk",
+  // "new-track-2.trk", ...
+  freeName(name) {
+    const taken = new Set(this.#tracks.map((t) => t.name));
+    let free = name;
+    for (let n = 2; taken.has(free); n++) {
+      free = name.replace(/(\.trk)?$/, `-${n}$1`);
+    }
+    return free;
+  }
+
   // Reads `files` (in the order given) and makes the first of them current.
   async #add(files) {
     performance.mark('trk2scene:track-given');
@@ -113,7 +141,10 @@ export class TrackList {
     if (tracks.length === 0) {
       return;
     }
-    const added = tracks.map((t) => ({ ...t, given: t.bytes, edited: false }));
+    const added = tracks.map((t) => ({
+      ...t, given: t.bytes, edited: false, text: undefined, draft: undefined, note: '',
+      history: new TrackHistory(),
+    }));
     this.#tracks.push(...added);
     this.#select(added[0]);
   }

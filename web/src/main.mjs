@@ -1,7 +1,7 @@
 // trk2scene.html: a track given to the page goes through the WebAssembly
 // module's programs, and the page shows what they give: the converter's
-// messages, the scene in 3-D and from above, the track as editable text, and
-// every file to download.
+// messages, the scene in 3-D and from above, the track as editable text and
+// as a map of cells to paint, and every file to download.
 //
 // The page's contract, for tests and anyone who automates it (docs/web.md):
 // the track file input is #track-file; #messages holds what the converter
@@ -11,22 +11,33 @@
 // scene of the last run is shown and "failed" when a run ended with a
 // message (exit status 1). The time from a track handed to the page to its
 // first 3-D frame is the performance measure "trk2scene:first-frame", to
-// "ready" "trk2scene:ready"; from the end of a stroke of the cell editor to
-// the next 3-D frame, which shows it, "trk2scene:edit".
+// "ready" "trk2scene:ready"; from the end of a stroke or fill of the cell
+// editor to the next 3-D frame, which shows it, "trk2scene:edit".
+//
+// Every change of a track (changes.mjs) names its track when it is asked
+// for, and runs in its turn in one queue; the views show the current track
+// once the change is made.
 import { CellEditor } from './celleditor.mjs';
+import { TrackChanges } from './changes.mjs';
 import { DataFile, TrackList } from './files.mjs';
 import { Downloads } from './downloads.mjs';
 import { Editor } from './editor.mjs';
 import { loadPrograms, namesFor } from './programs.mjs';
+import { linkFor, trackOfFragment } from './share.mjs';
 import { TopView } from './topview.mjs';
 import { View3d } from './view3d.mjs';
 
 const $ = (id) => document.getElementById(id);
-const decoder = new TextDecoder();
-const decode = (bytes) => (bytes === undefined ? '' : decoder.decode(bytes));
+const decode = (bytes) => (bytes === undefined ? '' : new TextDecoder().decode(bytes));
 
-function setState(state) {
+// The state of the page, and the one the last run of the track shown ended
+// in.
+let settled = 'idle';
+function setState(state, { run = true } = {}) {
   document.documentElement.dataset.state = state;
+  if (run && state !== 'working') {
+    settled = state;
+  }
 }
 
 function setStatus(text) {
@@ -72,37 +83,47 @@ const dataFile = (which) => new DataFile(
   });
 const zuxlist = dataFile('zuxlist');
 const mdls4zu = dataFile('mdls4zu');
+const data = () => ({ zuxlist: zuxlist.bytes, mdls4zu: mdls4zu.bytes });
+const changes = new TrackChanges(() => programsLoaded, tracks);
 const editor = new Editor(
   {
-    area: $('track-text'), apply: $('apply-text'), state: $('text-state'),
-    report: $('text-messages'),
+    area: $('track-text'), apply: $('apply-text'), discard: $('discard-text'),
+    state: $('text-state'), report: $('text-messages'),
   },
-  (text) => enqueue(() => applyText(text)));
+  (track, text) => change(track, () => changes.text(track, text), `Making ${track.name} from ` +
+                                                                    'its text…'));
 const cellEditor = new CellEditor(
   {
-    toggle: $('edit-cells'), editor: $('editor'), grid: $('edit-grid'),
+    toggle: $('edit-cells'), editor: $('editor'), palette: $('palette'), grid: $('grid'),
     pictures: $('cell-pictures'), elementCodes: $('palette-element'),
-    terrainCodes: $('palette-terrain'), brush: $('brush'), info: $('cell-info'),
-    messages: $('edit-messages'), undo: $('edit-undo'),
+    terrainCodes: $('palette-terrain'), search: $('palette-search'),
+    noMatch: $('palette-none'),
+    tools: { paint: $('tool-paint'), fill: $('tool-fill'), pick: $('tool-pick') },
+    brush: $('brush'), info: $('cell-info'), starts: $('grid-starts'),
+    messages: $('edit-messages'), newTerrain: $('new-terrain'),
   },
   {
-    programs: () => programsLoaded,
-    data: () => ({ zuxlist: zuxlist.bytes, mdls4zu: mdls4zu.bytes }),
-    onStroke: (track, changes) => enqueue(() => editCells(track, changes)),
-    onUndo: (track, bytes) => enqueue(() => changeTrack(track, bytes, { undo: true })),
+    programs: () => programsLoaded, data,
+    onChange: (track, cells, what) => change(track, () => changes.cells(track, cells, what),
+                                             `Changing ${what.replace(/^the /, '')} of ` +
+                                             `${track.name}…`, { stroke: true }),
   });
+
+// The track the views show, once its run has ended.
+let shown;
 
 // The current track through the converter and the programs that show it.
 // `keepView` keeps the camera (an edit of the same track); `timed` measures
 // the time from the track handed to the page to the first frame. `edit`
 // says that the track is a changed version of the one shown, under the same
 // element list and model library: the 3-D view then only draws the change;
-// `stroke` that the change is a stroke of the cell editor, whose time to the
-// 3-D frame is measured.
+// `stroke` that the change is a stroke or fill of the cell editor, whose
+// time to the 3-D frame is measured.
 async function convertCurrent({ keepView = false, timed = false, edit = false,
                                 stroke = false } = {}) {
   const track = tracks.current;
   if (!track) {
+    await cellEditor.showData();
     return;
   }
   const names = namesFor(track.name);
@@ -114,11 +135,11 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     await yieldToBrowser();
   }
   const programs = await programsLoaded;
-  const data = { zuxlist: zuxlist.bytes, mdls4zu: mdls4zu.bytes };
+  const given = data();
 
   // The converter and the 3-D view first, then the rest.
   performance.mark('trk2scene:programs');
-  const run = programs.sceneRun(track.bytes, names, data);
+  const run = programs.sceneRun(track.bytes, names, given);
   performance.measure('trk2scene:programs', 'trk2scene:programs');
   $('messages').textContent = decode(run.convert.messages);
   $('notes-3d').textContent = decode(run.glb?.messages);
@@ -126,7 +147,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   downloads.offer('glb', names.glb, run.glb?.glb, 'model/gltf-binary');
   downloads.offer('track', names.trk, track.bytes);
   if (run.glb?.glb !== undefined && view.start()) {
-    if (edit) {
+    if (edit && shown === track) {
       await view.update(run.glb.glb, { startModel: programs.startModel });
     } else {
       await view.show(run.glb.glb, { startModel: programs.startModel, keepView });
@@ -140,12 +161,15 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   } else {
     view.clear('No scene to show in 3-D.');
   }
+  shown = track;
 
-  Object.assign(run, programs.otherRuns(track.bytes, run.convert.scene, names, data));
+  Object.assign(run, programs.otherRuns(track.bytes, run.convert.scene, names, given));
   $('notes-top').textContent = decode(run.svg?.messages);
   downloads.offer('svg', names.svg, run.svg?.svg, 'image/svg+xml');
-  downloads.offer('text', names.text, run.text.text, 'text/plain');
-  editor.show(run.text.text, decode(run.text.messages));
+  // The track's text: the reader's own, or trk2txt's.
+  downloads.offer('text', names.text, track.text === undefined ? run.text.text
+    : new TextEncoder().encode(track.text), 'text/plain');
+  editor.show(track, run.text.text, decode(run.text.messages), track.note);
   if (run.svg?.svg !== undefined) {
     topView.show(run.svg.svg);
   } else {
@@ -155,6 +179,8 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     $(id).disabled = !view.hasScene;
   }
   $('view-start').disabled = !view.hasStart;
+  $('share-link').disabled = false;
+  showActions();
   await cellEditor.show(track, names);
 
   const failed = [['trk2scene', run.convert], ['scene2gltf', run.glb], ['scene2svg', run.svg]]
@@ -176,62 +202,128 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   }
 }
 
-// An edited text: txt2trk makes the track, which replaces the current one
-// and is converted; a text with a fault leaves everything as it was and
-// shows txt2trk's message.
-async function applyText(text) {
-  const track = tracks.current;
+// A change of `track` (`make()`, one of TrackChanges'), in its turn: the
+// track shown is converted again once it holds the change; a change of a
+// track not shown only changes that track. A change the module refused
+// leaves the track as it was and shows the module's message.
+function change(track, make, working, { stroke = false } = {}) {
+  enqueue(async () => {
+    setState('working');
+    setStatus(working);
+    const { failed } = await make();
+    showActions();
+    if (failed) {
+      // (The text area keeps the text that was not applied.)
+      if (track === tracks.current) {
+        $('messages').textContent = decode(failed.messages);
+        await cellEditor.show(track, namesFor(track.name));
+      }
+      setStatus(`${track.name}: ${failed.what}; the track is as it was.`);
+      setState('failed');
+      return;
+    }
+    if (track === tracks.current) {
+      await convertCurrent({ keepView: true, edit: true, stroke });
+    } else {
+      setStatus(`${track.name} changed; ${tracks.current?.name} is shown.`);
+      setState(settled, { run: false });
+    }
+  });
+}
+
+// Undo, Redo and Revert of the track shown, named by what they do.
+function showActions() {
+  const history = shown?.history;
+  const actions = [['undo', 'Undo', history?.undoWhat], ['redo', 'Redo', history?.redoWhat],
+    ['revert', 'Revert', shown && (shown.edited || shown.text !== undefined)
+      ? 'the track as it was opened' : undefined]];
+  for (const [id, verb, what] of actions) {
+    $(id).disabled = what === undefined;
+    $(id).title = what === undefined ? `${verb}: nothing to ${verb.toLowerCase()}`
+      : `${verb}: ${id === 'revert' ? 'back to ' : ''}${what}`;
+  }
+}
+for (const [id, verb] of [['undo', 'Undoing'], ['redo', 'Redoing'], ['revert', 'Reverting']]) {
+  $(id).addEventListener('click', () => {
+    const track = shown;
+    if (track) {
+      change(track, () => changes[id](track), `${verb} a change of ${track.name}…`);
+    }
+  });
+}
+// Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) wherever a text field does not take
+// them for itself.
+document.addEventListener('keydown', (e) => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.target.closest('textarea, input, select')) {
+    return;
+  }
+  const key = e.key.toLowerCase();
+  const id = key === 'y' || (key === 'z' && e.shiftKey) ? 'redo' : key === 'z' ? 'undo' : '';
+  if (id !== '') {
+    e.preventDefault();
+    $(id).click();
+  }
+});
+
+// A new track, every cell empty on the terrain chosen for it.
+$('new-track').addEventListener('click', () => enqueue(async () => {
+  const terrain = cellEditor.newTerrain;
+  if (terrain === undefined) {
+    return;
+  }
+  const programs = await programsLoaded;
+  const made = await programs.newTrack(terrain);
+  if (made.status !== 0) {
+    refuse(decode(made.messages).trim());
+    return;
+  }
+  if ($('edit-cells').getAttribute('aria-pressed') !== 'true') {
+    $('edit-cells').click();
+  }
+  $('tab-3d').click();
+  tracks.add([{ name: tracks.freeName('new-track.trk'), bytes: made.track }]);
+}));
+
+// The link that carries the track shown, in #share-url, and on the
+// clipboard where the browser lets the page write there.
+$('share-link').addEventListener('click', async () => {
+  const track = shown;
   if (!track) {
     return;
   }
-  const names = namesFor(track.name);
-  setState('working');
-  setStatus(`Making the track from ${names.text}…`);
-  await yieldToBrowser();
-  const programs = await programsLoaded;
-  const back = programs.textRun(text, names);
-  if (back.status !== 0 || back.track === undefined) {
-    $('messages').textContent = decode(back.messages);
-    setStatus(`${names.text}: txt2trk ended with exit status ${back.status}; ` +
-              'the scene shown is the last good one.');
-    setState('failed');
+  const address = location.href.replace(/#.*$/, '');
+  const [url, state] = [$('share-url'), $('share-state')];
+  try {
+    url.value = await linkFor(address, track.name, track.bytes);
+  } catch (error) {
+    url.value = '';
+    url.hidden = true;
+    state.textContent = error.message;
     return;
   }
-  await changeTrack(track, back.track);
-}
+  url.hidden = false;
+  url.select();
+  try {
+    await navigator.clipboard.writeText(url.value);
+    state.textContent = `The link to ${track.name} as it is now, copied to the clipboard.`;
+  } catch {
+    state.textContent = `The link to ${track.name} as it is now: copy it from the field.`;
+  }
+});
 
-// A stroke of the cell editor on `track`: the module makes the track with
-// `changes`, which is converted; changes it refuses leave the track as it was
-// and show its message.
-async function editCells(track, changes) {
-  const names = namesFor(track.name);
-  setState('working');
-  setStatus(`Changing ${changes.length} ${changes.length === 1 ? 'cell' : 'cells'} of ` +
-            `${track.name}…`);
-  const programs = await programsLoaded;
-  const made = await programs.setCells(track.bytes, changes, names);
-  if (made.status !== 0 || made.track === undefined) {
-    $('messages').textContent = decode(made.messages);
-    setStatus(`${track.name}: the cells could not be changed; the track is as it was.`);
-    await cellEditor.show(track, names);
-    setState('failed');
-    return;
-  }
-  await changeTrack(track, made.track, { stroke: true });
-}
-
-// `track` becomes `bytes` (a change of the text, of cells, or an Undo, which
-// is not remembered for Undo) and is converted again when it is the one
-// shown.
-async function changeTrack(track, bytes, { stroke = false, undo = false } = {}) {
-  if (!undo) {
-    cellEditor.remember(track, track.bytes);
-  }
-  tracks.replace(bytes, track);
-  if (track === tracks.current) {
-    await convertCurrent({ keepView: true, edit: true, stroke });
+// A track carried by the page's address (a shared link), on opening and
+// when the address changes to another.
+async function openFragment() {
+  try {
+    const track = await trackOfFragment(location.hash);
+    if (track) {
+      tracks.add([track]);
+    }
+  } catch (error) {
+    enqueue(() => refuse(error.message));
   }
 }
+window.addEventListener('hashchange', openFragment);
 
 // A file the page does not read (too large, unreadable).
 function refuse(message) {
@@ -253,12 +345,14 @@ $('view-first').addEventListener('click', () => view.firstView());
 $('view-top').addEventListener('click', () => view.topView());
 $('view-start').addEventListener('click', () => view.startView());
 
-// WebGL is started while the page waits for its first track; the time from
-// the page's start to the module loaded and WebGL started is the measure
-// "trk2scene:load".
+// WebGL is started and the palette made while the page waits for its first
+// track; the time from the page's start to the module loaded and WebGL
+// started is the measure "trk2scene:load".
 programsLoaded.then(() => {
   view.start();
   performance.measure('trk2scene:load');
+  enqueue(() => cellEditor.showData());
+  openFragment();
 }, (error) => {
   console.error(error);
   setStatus(`The converter could not be started in this browser: ${error}`);

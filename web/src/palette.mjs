@@ -1,14 +1,20 @@
 // The codes to paint with, in two lists: the element codes that the element
-// list defines and the terrain codes, as the module gives them (cellCodes),
-// each a button with the picture of what it places on a cell of its own, its
-// code and the names of its models. Code 0 stands first in a list that does
-// not hold it, as "nothing": painting it empties a cell's layer. One code of
-// one list is chosen: the brush.
+// list defines and the terrain codes that place something, as the module
+// gives them (cellCodes), each a button with the picture of what it places
+// on a cell of its own, its code and the names of its models, and
+// data-element or data-terrain holding its code. Code 0 stands first in each
+// list, the eraser: painting it empties a cell's layer. A search field keeps
+// the buttons whose code begins with, or whose names hold, every word typed.
 //
-//   onChoose({ layer, code })   a code has been chosen
+// One code of each list is chosen (aria-pressed), and one of the two lists
+// is painted with: the one whose code was chosen last. The brush is that
+// code: { layer, code }.
+//
+//   onChoose()   the brush or the other list's code has changed
 import { placePicture } from './cellpictures.mjs';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
+const layers = ['element', 'terrain'];
 
 // The names of what a code places ("straight + portal-posts"), or "nothing".
 export function namesOf(objects) {
@@ -17,27 +23,40 @@ export function namesOf(objects) {
 
 export class Palette {
   #lists;
+  #search;
+  #none;
   #codes = { element: [], terrain: [] };
-  #brush;
+  #chosen = { element: undefined, terrain: undefined };
+  #layer = 'element';
   #onChoose;
 
-  // `lists` holds the element of each layer's buttons: { element, terrain }.
-  constructor(lists, { onChoose }) {
+  // `lists` holds the element of each layer's buttons ({ element, terrain }),
+  // `search` the search field, `none` what says that nothing matches.
+  constructor({ lists, search, none }, { onChoose }) {
     this.#lists = lists;
+    this.#search = search;
+    this.#none = none;
     this.#onChoose = onChoose;
     for (const [layer, list] of Object.entries(lists)) {
       list.addEventListener('click', (e) => {
-        const button = e.target.closest('button[data-code]');
+        const button = e.target.closest(`button[data-${layer}]`);
         if (button) {
-          this.choose({ layer, code: Number(button.dataset.code) });
+          this.choose(layer, Number(button.dataset[layer]));
         }
       });
     }
+    search.addEventListener('input', () => this.#filter());
   }
 
-  // The code chosen, { layer, code }, or undefined.
+  // The code painted with, { layer, code }, or undefined.
   get brush() {
-    return this.#brush;
+    const code = this.#chosen[this.#layer];
+    return code === undefined ? undefined : { layer: this.#layer, code };
+  }
+
+  // The code chosen in the list of `layer`, or undefined.
+  chosen(layer) {
+    return this.#chosen[layer];
   }
 
   // The codes of `layer` the palette offers, { code, objects } each.
@@ -46,16 +65,18 @@ export class Palette {
   }
 
   // Shows `codes` ({ code, objects } each, in ascending order) of `layer`,
-  // each with the picture `pictureOf(code)`; the brush stays chosen when its
-  // code is still offered.
+  // each with the picture `pictureOf(code)`; a code chosen stays chosen when
+  // it is still offered.
   show(layer, codes, pictureOf) {
     this.#codes[layer] = codes[0]?.code === 0 ? codes : [{ code: 0, objects: [] }, ...codes];
+    const kind = layer === 'element' ? 'Element' : 'Terrain';
     this.#lists[layer].replaceChildren(...this.#codes[layer].map(({ code, objects }) => {
       const button = document.createElement('button');
       button.type = 'button';
-      button.dataset.code = String(code);
-      button.title = `${layer === 'element' ? 'Element' : 'Terrain'} code ${code}: ` +
-        namesOf(objects);
+      button.dataset[layer] = String(code);
+      const names = namesOf(objects);
+      button.dataset.search = `${names} ${code === 0 ? 'eraser erase' : ''}`.toLowerCase();
+      button.title = `${kind} code ${code}: ${code === 0 ? 'nothing (the eraser)' : names}`;
       const picture = pictureOf(code);
       const svg = document.createElementNS(svgNamespace, 'svg');
       svg.setAttribute('class', 'picture');
@@ -66,43 +87,75 @@ export class Palette {
       svg.append(use);
       const number = document.createElement('b');
       number.textContent = String(code);
-      const names = document.createElement('span');
-      names.textContent = namesOf(objects);
-      button.append(svg, number, names);
+      const label = document.createElement('span');
+      label.textContent = code === 0 ? 'erase' : names;
+      button.append(svg, number, label);
       return button;
     }));
-    const brush = this.#brush;
-    if (brush?.layer === layer && !this.#codes[layer].some((c) => c.code === brush.code)) {
-      this.#brush = undefined;
+    if (!this.#codes[layer].some((c) => c.code === this.#chosen[layer])) {
+      this.#chosen[layer] = undefined;
     }
     this.#mark();
+    this.#filter();
   }
 
   // Offers nothing on `layer`.
   clear(layer) {
     this.#codes[layer] = [];
     this.#lists[layer].replaceChildren();
-    if (this.#brush?.layer === layer) {
-      this.#brush = undefined;
+    this.#chosen[layer] = undefined;
+    this.#filter();
+  }
+
+  // Chooses `code` of `layer` and paints with that list.
+  choose(layer, code) {
+    if (this.#take(layer, code)) {
+      this.#layer = layer;
+      this.#mark();
+      this.#onChoose();
     }
   }
 
-  choose(brush) {
-    if (!this.#codes[brush.layer].some((c) => c.code === brush.code)) {
-      return;
-    }
-    this.#brush = brush;
+  // Chooses the codes `codes` ({ element, terrain }) in both lists, where
+  // they are offered, and paints on with the same list (a cell picked).
+  // Returns the layers whose code is not offered.
+  pick(codes) {
+    const missing = layers.filter((layer) => !this.#take(layer, codes[layer]));
     this.#mark();
-    this.#onChoose(brush);
+    this.#onChoose();
+    return missing;
+  }
+
+  #take(layer, code) {
+    if (!this.#codes[layer].some((c) => c.code === code)) {
+      return false;
+    }
+    this.#chosen[layer] = code;
+    return true;
   }
 
   #mark() {
-    for (const [layer, list] of Object.entries(this.#lists)) {
-      for (const button of list.children) {
-        const chosen = this.#brush?.layer === layer &&
-          this.#brush.code === Number(button.dataset.code);
+    for (const layer of layers) {
+      this.#lists[layer].classList.toggle('painting', layer === this.#layer);
+      for (const button of this.#lists[layer].children) {
+        const chosen = this.#chosen[layer] === Number(button.dataset[layer]);
         button.setAttribute('aria-pressed', String(chosen));
       }
     }
+  }
+
+  // Hides the buttons the search leaves out.
+  #filter() {
+    const words = this.#search.value.toLowerCase().split(/\s+/).filter((w) => w !== '');
+    let shown = 0;
+    for (const layer of layers) {
+      for (const button of this.#lists[layer].children) {
+        const code = button.dataset[layer];
+        const match = words.every((w) => code.startsWith(w) || button.dataset.search.includes(w));
+        button.hidden = !match;
+        shown += match;
+      }
+    }
+    this.#none.hidden = shown > 0 || words.length === 0;
   }
 }

@@ -18,9 +18,10 @@
 // model library in use.
 //
 // The cell editor's facts (the codes of a track's cells, cells changed, the
-// codes a list defines, what a cell holds, pictures of cells) come from the
-// module too. Those calls return promises, which their callers await, so
-// that they stay as they are whichever thread the module runs on.
+// codes a list defines, what a cell holds, the start elements, pictures of
+// cells, a new track, a text with a change written in) come from the module
+// too. Those calls return promises, which their callers await, so that they
+// stay as they are whichever thread the module runs on.
 import { loadTrk2scene } from 'trk2scene-module';
 
 // The file names of one track: its own (as the module accepts it) and its
@@ -102,6 +103,26 @@ export class Programs {
   // What cell (column, row) of `track` holds: { status, messages, cell }.
   async cellInfo(track, column, row, names, { zuxlist, mdls4zu }) {
     return this.#t2s.cellInfo(track, column, row, { zuxlist, mdls4zu, name: names.track });
+  }
+
+  // The start elements of `track` in the converter's order, the one it turns
+  // the scene by marked: { status, messages, starts }.
+  async starts(track, names, { zuxlist }) {
+    return this.#t2s.startElements(track, { zuxlist, name: names.track });
+  }
+
+  // A new track whose cells hold element code 0 and terrain code `terrain`:
+  // { status, messages, track }.
+  async newTrack(terrain) {
+    return this.#t2s.newTrack(terrain);
+  }
+
+  // The track text `text` (a string, the text of the track named `names`)
+  // with the change from the track `before` to `after` written into it:
+  // { status, messages, text } (text a string).
+  async textWithChanges(text, before, after, names) {
+    const run = this.#t2s.textWithChanges(text, before, after, { name: names.text });
+    return run.text === undefined ? run : { ...run, text: new TextDecoder().decode(run.text) };
   }
 
   // The small picture of what stands on no cell, placed as the picture of

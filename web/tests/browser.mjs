@@ -6,7 +6,9 @@
 //
 // startBrowser({ firefox: true }) starts Debian's Firefox ESR instead
 // (through WebDriver BiDi, with a fresh profile), with a window, for a
-// display such as xvfb-run's: headless, it has no WebGL without a GPU.
+// display such as xvfb-run's: headless, it has no WebGL without a GPU. With
+// `downloads` (a folder), Firefox saves every download there without
+// asking.
 //
 //   const browser = await startBrowser();
 //   const page = await browser.openPage(pageFile, { width, height });
@@ -21,14 +23,24 @@ import puppeteer from 'puppeteer-core';
 export const chromium = process.env.TRK2SCENE_CHROMIUM ?? '/usr/bin/chromium';
 export const firefox = process.env.TRK2SCENE_FIREFOX ?? '/usr/bin/firefox-esr';
 
-async function launch(profile, { firefox: useFirefox = false } = {}) {
+async function launch(profile, { firefox: useFirefox = false, downloads } = {}) {
   if (useFirefox) {
+    const saving = downloads === undefined ? {} : {
+      'browser.download.folderList': 2,
+      'browser.download.dir': downloads,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+      'browser.download.alwaysOpenPanel': false,
+      'browser.helperApps.neverAsk.saveToDisk':
+        'application/octet-stream,text/plain,image/svg+xml,model/gltf-binary',
+    };
     return puppeteer.launch({
       browser: 'firefox',
       executablePath: firefox,
       headless: false,
       // Software WebGL (Mesa's llvmpipe) is blocked unless forced.
-      extraPrefsFirefox: { 'webgl.force-enabled': true },
+      extraPrefsFirefox: { 'webgl.force-enabled': true, ...saving },
     });
   }
   return puppeteer.launch({
@@ -55,18 +67,20 @@ export async function startBrowser(options) {
   return {
     browser,
 
-    // Opens `file` (a path) in a new tab of `width` by `height` CSS pixels.
+    // Opens `file` (a path; `fragment` the part after '#' of its address) in
+    // a new tab of `width` by `height` CSS pixels.
     // The page's `requests` lists every request made after the page's own
     // document ({ url, type }); `errors` every console error and uncaught
     // exception.
-    async openPage(file, { width = 1280, height = 800 } = {}) {
+    async openPage(file, { width = 1280, height = 800, fragment } = {}) {
       const page = await browser.newPage();
       await page.setViewport({ width, height });
-      const url = pathToFileURL(file).href;
+      const url = pathToFileURL(file).href + (fragment === undefined ? '' : `#${fragment}`);
       page.requests = [];
       page.errors = [];
       page.on('request', (request) => {
-        if (!(request.isNavigationRequest() && request.url() === url)) {
+        if (!(request.isNavigationRequest() && request.url().replace(/#.*/, '') ===
+              url.replace(/#.*/, ''))) {
           page.requests.push({ url: request.url().slice(0, 120), type: request.resourceType() });
         }
       });

@@ -1,21 +1,24 @@
 // The cell editor in headless Chromium, through the page's contract
-// (docs/web.md): strokes on #edit-grid with codes chosen in the palette, and
-// what they make, worked out by hand from the track layout and the scene
-// format (docs/formats.md) and held to the native programs.
+// (docs/web.md): the cells of #grid and their codes, the choices of
+// #palette, strokes, fills, picks, the keyboard, #undo, #redo, #revert,
+// #new-track and #share-link; and what they make, worked out by hand from
+// the track layout and the scene format (docs/formats.md) and held to the
+// native programs.
 //
+// - The layout: the element code of cell (c, r) is the byte at offset
+//   30 (30 - r) + c - 1, its terrain code the byte at 901 + 30 (r - 1) + c - 1.
 // - The circuit (docs/samples.md) has empty grass cells at columns 19 to 21
-//   of row 11. The element code of cell (c, r) is the byte at offset
-//   30 (30 - r) + c - 1: 588, 589 and 590; its terrain code the byte at
-//   901 + 30 (r - 1) + c - 1: 1219 for (19, 11). Code 4 places a straight,
-//   model 10, unturned (src/zuxlist "n 4 t 10 r 0"); the circuit's start
-//   (column 8, row 17) stands at x -1.5, y 20, z -2, and a cell is 32 scene
-//   units: the straights stand at x = -1.5 + 32 (c - 8) = 350.5, 382.5 and
-//   414.5, y = 20 - 32 (11 - 17) = 212, z -2. Terrain code 6, the plateau
-//   (model 80), raises the cell's ground to z 0.878 x 16 - 2 = 12.048 and its
-//   element to 0.88 x 16 - 2 = 12.080 (the floats of 0.878 and 0.88).
+//   of row 11: element bytes 588, 589 and 590, terrain byte 1219 for (19,
+//   11). Code 4 places a straight, model 10, unturned (src/zuxlist "n 4 t 10
+//   r 0"); the circuit's start (column 8, row 17; element byte 397, terrain
+//   byte 1381 + 7 = 1388) stands at x -1.5, y 20, z -2, and a cell is 32
+//   scene units: the straights stand at x = -1.5 + 32 (c - 8) = 350.5, 382.5
+//   and 414.5, y = 20 - 32 (11 - 17) = 212, z -2. Terrain code 6, the
+//   plateau (model 80), raises the cell's ground to z 0.878 x 16 - 2 = 12.048
+//   and its element to 0.88 x 16 - 2 = 12.080 (the floats of 0.878 and 0.88).
 // - The full-grid sample uses no curve (model 11): a curve painted there is a
 //   mesh the 3-D view has not loaded yet.
-// - After every stroke the downloads are the native programs' files for the
+// - After every change the downloads are the native programs' files for the
 //   track made, that track's text gives it back through txt2trk, and the 3-D
 //   view shows what a fresh load of that track shows.
 //
@@ -25,15 +28,18 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
+import { PNG } from 'pngjs';
 import { run } from './browser.mjs';
 import { Native } from './native.mjs';
-import { changedBox, glbJson, openPageUnderTest } from './page.mjs';
+import { changedBox, glbJson, openPageUnderTest, startRed, withCode } from './page.mjs';
 
 const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
 const scratch = Native.workspace(work);
 const native = new Native(nativeBuild, sourceDir, scratch);
 const circuit = readFileSync(join(sourceDir, 'samples/circuit.trk'));
 const decode = (bytes) => new TextDecoder().decode(bytes);
+const elementAt = (c, r) => 30 * (30 - r) + c - 1;
+const terrainAt = (c, r) => 901 + 30 * (r - 1) + c - 1;
 
 let ui;
 before(async () => {
@@ -63,7 +69,7 @@ function difference(a, b) {
   return differ / (a.width * a.height);
 }
 
-// The cells of the grid (screenshots of #edit-grid) of which at least a
+// The cells of the map (screenshots of ui.grid()) of which at least a
 // fifth of the pixels differ, as 'column,row'.
 function cellsChanged(a, b) {
   const cell = a.width / 30;
@@ -81,10 +87,37 @@ function cellsChanged(a, b) {
   return [...counts].filter(([, n]) => n >= (cell * cell) / 5).map(([key]) => key).sort();
 }
 
+// The middle of the pixels of `image` of the colour `rgb`, [x, y].
+function centreOf(image, rgb) {
+  let [n, x, y] = [0, 0, 0];
+  for (let i = 0; i < image.data.length; i += 4) {
+    if (image.data[i] === rgb[0] && image.data[i + 1] === rgb[1] && image.data[i + 2] === rgb[2]) {
+      n++;
+      x += (i / 4) % image.width;
+      y += Math.floor(i / 4 / image.width);
+    }
+  }
+  assert.ok(n > 0, 'the colour is there');
+  return [x / n, y / n];
+}
+
+// The codes of every cell of `bytes` as the layout places them, as
+// ui.gridCodes() gives them (255 past the end of a short file).
+function codesOf(bytes) {
+  const code = (offset) => (offset < bytes.length ? bytes[offset] : 255);
+  const codes = {};
+  for (let r = 1; r <= 30; r++) {
+    for (let c = 1; c <= 30; c++) {
+      codes[`${c},${r}`] = [code(elementAt(c, r)), code(terrainAt(c, r))];
+    }
+  }
+  return codes;
+}
+
 // The page's downloads after a change of `name`, against the native programs
 // on `expected`, the track worked out by hand: the track, its scene, .glb
 // and .svg, its text as the text area shows it, and the track that txt2trk
-// makes of that text. Returns the scene as text.
+// makes of that text; and the codes of the grid. Returns the scene as text.
 async function expectDownloads(name, expected) {
   const track = await ui.download('track');
   assert.equal(track.name, name);
@@ -104,6 +137,7 @@ async function expectDownloads(name, expected) {
   const back = native.run('txt2trk', [`${base}.txt`, name], { [`${base}.txt`]: text });
   assert.ok(back.file(name).equals(expected), 'txt2trk gives the track back from its text');
   assert.equal(await ui.text('messages'), decode(made.convert.stdout));
+  assert.deepEqual(await ui.gridCodes(), codesOf(expected), 'the codes of #grid');
   return decode(made.scene);
 }
 
@@ -130,12 +164,78 @@ async function expectViewAsLoaded(name, expected) {
   assert.equal(await ui.chooseTrack(list - 1), 'ready');
 }
 
-test('the palette: the codes of the element list and the terrain codes', async () => {
+// A screenshot of the top view (the tab "From above") with its texts (the
+// heading and the legend, whose counts change with the scene) painted
+// over in black, the 3-D tab shown again after it.
+async function topView() {
+  await ui.click('tab-top');
+  const svg = await ui.page.$('#scene-top svg');
+  const image = PNG.sync.read(Buffer.from(await svg.screenshot({ type: 'png' })));
+  const texts = await svg.evaluate((root) => {
+    const origin = root.getBoundingClientRect();
+    return [...root.querySelectorAll('text')].map((t) => {
+      const box = t.getBoundingClientRect();
+      return [box.left - origin.left, box.top - origin.top, box.right - origin.left,
+              box.bottom - origin.top].map((v, i) => (i < 2 ? Math.floor(v) : Math.ceil(v)));
+    });
+  });
+  for (const [left, top, right, bottom] of texts) {
+    for (let y = Math.max(0, top); y < Math.min(image.height, bottom); y++) {
+      image.data.fill(0, (y * image.width + Math.max(0, left)) * 4,
+                      (y * image.width + Math.min(image.width, right)) * 4);
+    }
+  }
+  await ui.click('tab-3d');
+  return image;
+}
+
+// What the page says of cell (column, row) when the pointer is over it.
+async function hoverInfo(column, row) {
+  const [x, y] = await ui.cellPoint(column, row);
+  await ui.page.mouse.move(x, y);
+  await ui.page.waitForFunction((c, r) => document.getElementById('cell-info').textContent
+    .startsWith(`Column ${c}, row ${r}:`), {}, column, row);
+  return ui.text('cell-info');
+}
+
+// The start marks of #grid: 'c,r' each, with '*' for the one that turns the
+// scene.
+const startMarks = () => ui.page.$$eval('#grid .start', (marks) => marks.map((m) =>
+  `${m.dataset.col},${m.dataset.row}${m.classList.contains('turns-scene') ? '*' : ''}`));
+
+test('the grid, its rulers, its start marks and what a cell holds', async () => {
   assert.equal(await ui.hand(join(sourceDir, 'samples/circuit.trk')), 'ready');
   await ui.openCellEditor();
-  const codes = (layer) => ui.page.$$eval(`#palette-${layer} button`,
-                                          (b) => b.map((e) => [Number(e.dataset.code), e.title]));
-  // src/zuxlist defines these codes; 0, "nothing", stands first.
+  assert.deepEqual(await ui.gridCodes(), codesOf(circuit));
+  assert.deepEqual((await ui.gridCodes())['8,17'], [70, 1], 'the start straight on grass');
+  // Each ruler's number stands over its column and beside its row.
+  const rulers = await ui.page.$$eval('#grid .rulers text', (texts) => texts.map((t) => {
+    const box = t.getBoundingClientRect();
+    return [t.textContent, box.left + box.width / 2, box.top + box.height / 2];
+  }));
+  assert.equal(rulers.length, 60);
+  for (let k = 1; k <= 30; k++) {
+    const cell = await (await ui.cell(k, k)).boundingBox();
+    const [column, row] = rulers.filter(([text]) => text === String(k));
+    assert.ok(Math.abs(column[1] - (cell.x + cell.width / 2)) < 1, `column ${k}'s number`);
+    assert.ok(Math.abs(row[2] - (cell.y + cell.height / 2)) < 1, `row ${k}'s number`);
+    assert.ok(column[2] < cell.y - (k - 1) * cell.height && row[1] < cell.x - (k - 1) *
+              cell.width, `the numbers of ${k} above and left of the cells`);
+  }
+  assert.deepEqual(await startMarks(), ['8,17*']);
+  assert.equal(await hoverInfo(8, 17), 'Column 8, row 17: element 70 (start-straight), ' +
+    'terrain 1 (grass). Bytes 397 and 1388 of the file. The start element by which the ' +
+    'converter turns the scene.');
+  // The middle of the mound: code 14, a fenced straight (model 12), on the
+  // plateau, terrain code 6.
+  assert.equal(await hoverInfo(15, 11), 'Column 15, row 11: element 14 (fenced-straight), ' +
+    `terrain 6 (plateau). Bytes ${elementAt(15, 11)} and ${terrainAt(15, 11)} of the file.`);
+});
+
+test('the palette: every code of the list and library in use, searchable', async () => {
+  const codes = (layer) => ui.page.$$eval(`#palette [data-${layer}]`, (b, l) =>
+    b.map((e) => [Number(e.dataset[l]), e.title]), layer);
+  // src/zuxlist defines these codes; 0, the eraser, stands first.
   const elements = await codes('element');
   assert.deepEqual(elements.map(([code]) => code),
                    [0, 4, 5, 14, 15, 24, 25, 36, 37, 38, 39, 56, 57, 58, 59, 60, 70, 71, 72, 73,
@@ -144,23 +244,39 @@ test('the palette: the codes of the element list and the terrain codes', async (
   // (model 133), the companion line the scene file has behind every model 99.
   assert.deepEqual(elements.find(([code]) => code === 80),
                    [80, 'Element code 80: straight + portal-posts + portal-roof']);
-  assert.deepEqual(elements[0], [0, 'Element code 0: nothing']);
+  assert.deepEqual(elements[0], [0, 'Element code 0: nothing (the eraser)']);
   // Terrain codes 1 to 18 place a ground model each (docs/formats.md).
   const terrain = await codes('terrain');
   assert.deepEqual(terrain.map(([code]) => code), [...Array(19).keys()]);
   assert.deepEqual(terrain[6], [6, 'Terrain code 6: plateau']);
+
+  const shown = () => ui.page.$$eval('#palette button:not([hidden])', (b) =>
+    b.map((e) => (e.dataset.element !== undefined ? `e${e.dataset.element}`
+                                                   : `t${e.dataset.terrain}`)));
+  for (const [search, expected] of [
+    ['curve', ['e36', 'e37', 'e38', 'e39']], ['36', ['e36']], ['1', ['e14', 'e15', 't1', 't10',
+      't11', 't12', 't13', 't14', 't15', 't16', 't17', 't18']], ['ERASE', ['e0', 't0']],
+    ['portal roof', ['e80', 'e81']], ['', elements.map(([c]) => `e${c}`)
+      .concat(terrain.map(([c]) => `t${c}`))]]) {
+    await ui.page.$eval('#palette-search', (field, value) => {
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    }, search);
+    assert.deepEqual(await shown(), expected, `searching "${search}"`);
+  }
 });
 
-test('a stroke paints three straights, drawn as a new scene is drawn', async () => {
+test('a stroke paints three straights, at once in the 3-D view and from above', async () => {
   await ui.click('view-top');
   const viewBefore = await ui.view3d();
   const gridBefore = await ui.grid();
+  const topBefore = await topView();
   assert.equal(await ui.paint('element', 4, [[19, 11], [21, 11]]), 'ready');
   const edit = await ui.page.evaluate(() => performance.getEntriesByName('trk2scene:edit')
     .map((e) => e.duration));
   assert.equal(edit.length, 1, 'the stroke to the next 3-D frame is measured');
-  assert.equal(await ui.text('cell-info'), 'Cell (21,11): element 4 (byte 590), ' +
-               'terrain 1 (byte 1221); places grass + straight');
+  assert.equal(await ui.text('cell-info'), 'Column 21, row 11: element 4 (straight), ' +
+               'terrain 1 (grass). Bytes 590 and 1221 of the file.');
 
   const expected = changed(circuit, { 588: 4, 589: 4, 590: 4 });
   const scene = await expectDownloads('circuit.trk', expected);
@@ -171,10 +287,21 @@ test('a stroke paints three straights, drawn as a new scene is drawn', async () 
   assert.deepEqual((await ui.tracks()).find(([, current]) => current),
                    ['circuit.trk (edited)', true]);
 
-  // The grid changed in those three cells (the pictures of a straight on
+  // The map changed in those three cells (the pictures of a straight on
   // grass, and the cursor on the last one), and nowhere else but for a
   // pixel here and there.
   assert.deepEqual(cellsChanged(gridBefore, await ui.grid()), ['19,11', '20,11', '21,11']);
+  // The top view (north up) changed in a small box where the three cells
+  // are: 12 columns east and 6 rows north of the start's red ring at (8,
+  // 17), twice as far across as up.
+  const topAfter = await topView();
+  const top = changedBox(topBefore, topAfter);
+  assert.ok(top && top.right - top.left < topAfter.width / 8 &&
+            top.bottom - top.top < topAfter.height / 8, `the top view: ${JSON.stringify(top)}`);
+  const ring = centreOf(topAfter, startRed);
+  const [dx, dy] = [(top.left + top.right) / 2 - ring[0], ring[1] - (top.top + top.bottom) / 2];
+  assert.ok(dx > 0 && dy > 0 && dx / dy > 1.6 && dx / dy < 2.5,
+            `east and north of the start ring, twice as far across: ${dx}, ${dy}`);
   // The 3-D view, from above as before, changed in a row of three cells, and
   // a click amid the change names the middle straight.
   const viewAfter = await ui.view3d();
@@ -205,26 +332,207 @@ test('terrain raises a cell and the straight on it', async () => {
   assert.ok(scene.includes('\r\n10 12.080 350.500 212.000 0 0 0.000 1 0\r\n'), 'its straight');
 });
 
-test('Undo goes back one change at a time, to the track as given', async () => {
-  assert.equal(await ui.clickAndSettle('edit-undo'), 'ready');
-  await expectDownloads('circuit.trk', changed(circuit, { 588: 4, 589: 4, 590: 4 }));
-  assert.equal(await ui.clickAndSettle('edit-undo'), 'ready');
-  await expectDownloads('circuit.trk', circuit);
-  assert.deepEqual((await ui.tracks()).find(([, current]) => current), ['circuit.trk', true]);
-  assert.equal(await ui.page.$eval('#edit-undo', (b) => b.disabled), true);
+// The grass of columns 24 to 26, rows 3 and 4, becomes plateau: terrain
+// bytes 901 + 60 + 23 = 984 to 986 and 1014 to 1016; the plateaus stand at
+// x = -1.5 + 32 x (24 - 8) = 510.5, 542.5 and 574.5, y = 20 - 32 x (3 - 17)
+// = 468 and 436.
+const filled = { 984: 6, 985: 6, 986: 6, 1014: 6, 1015: 6, 1016: 6 };
+
+test('a rectangle filled, from one corner to the other', async () => {
+  await ui.click('view-top');
+  const viewBefore = await ui.view3d();
+  const gridBefore = await ui.grid();
+  // From the south-east corner to the north-west one.
+  assert.equal(await ui.fill('terrain', 6, [26, 4], [24, 3]), 'ready');
+  const expected = changed(circuit, { 588: 4, 589: 4, 590: 4, 1219: 6, ...filled });
+  const scene = await expectDownloads('circuit.trk', expected);
+  for (const x of ['510.500', '542.500', '574.500']) {
+    for (const y of ['468.000', '436.000']) {
+      assert.ok(scene.includes(`\r\n80 12.048 ${x} ${y} 0 0 0.000 1 0\r\n`), `(${x}, ${y})`);
+    }
+  }
+  assert.deepEqual(cellsChanged(gridBefore, await ui.grid()),
+                   ['24,3', '24,4', '25,3', '25,4', '26,3', '26,4']);
+  const viewAfter = await ui.view3d();
+  const box = changedBox(viewBefore, viewAfter);
+  const cell3d = viewBefore.width / 30;
+  assert.ok(box.right - box.left < 4 * cell3d && box.bottom - box.top < 3 * cell3d,
+            `the change is three cells by two: ${JSON.stringify(box)}`);
+  assert.equal(await ui.page.$eval('#tool-fill', (b) => b.getAttribute('aria-pressed')), 'true');
 });
 
-test('the keyboard paints the cell under its cursor', async () => {
-  await ui.page.click('#palette-element button[data-code="60"]');
-  await ui.page.mouse.move(0, 0); // off the grid: the cursor starts at (1, 1)
-  await ui.page.$eval('#edit-grid', (grid) => grid.focus());
+test('a pick takes a cell\'s codes; a second start element turns the scene', async () => {
+  await ui.choose('element', 4);
+  await ui.pick(8, 17);
+  assert.deepEqual(await ui.chosen(), { element: 70, terrain: 1 });
+  // The tool is the brush again, and paints the start straight at (3, 25),
+  // element byte 30 x 5 + 2 = 152: met after (8, 17), it turns the scene.
+  assert.equal(await ui.page.$eval('#tool-paint', (b) => b.getAttribute('aria-pressed')), 'true');
+  assert.equal(await ui.drag([[3, 25]]), 'ready');
+  const expected = changed(circuit, { 588: 4, 589: 4, 590: 4, 1219: 6, ...filled, 152: 70 });
+  await expectDownloads('circuit.trk', expected);
+  assert.deepEqual(await startMarks(), ['8,17', '3,25*']);
+  assert.equal(await hoverInfo(8, 17), 'Column 8, row 17: element 70 (start-straight), ' +
+    'terrain 1 (grass). Bytes 397 and 1388 of the file. A start element; the converter turns ' +
+    'the scene by the one at column 3, row 25.');
+});
+
+test('Undo, Redo and Revert go back and forth, each a step of its own', async () => {
+  const steps = [
+    circuit,
+    changed(circuit, { 588: 4, 589: 4, 590: 4 }),
+    changed(circuit, { 588: 4, 589: 4, 590: 4, 1219: 6 }),
+    changed(circuit, { 588: 4, 589: 4, 590: 4, 1219: 6, ...filled }),
+    changed(circuit, { 588: 4, 589: 4, 590: 4, 1219: 6, ...filled, 152: 70 }),
+  ];
+  const title = (id) => ui.page.$eval(`#${id}`, (b) => b.title);
+  assert.equal(await title('undo'), 'Undo: the stroke of 1 cell');
+  assert.equal(await ui.clickAndSettle('undo'), 'ready');
+  await expectDownloads('circuit.trk', steps[3]);
+  assert.equal(await title('redo'), 'Redo: the stroke of 1 cell');
+  assert.equal(await title('undo'), 'Undo: the fill of 6 cells');
+  assert.equal(await ui.clickAndSettle('redo'), 'ready');
+  await expectDownloads('circuit.trk', steps[4]);
+  assert.equal(await ui.page.$eval('#redo', (b) => b.disabled), true);
+  // Revert: the track as opened, a step that Undo takes back.
+  assert.equal(await ui.clickAndSettle('revert'), 'ready');
+  await expectDownloads('circuit.trk', circuit);
+  assert.deepEqual((await ui.tracks()).find(([, current]) => current), ['circuit.trk', true]);
+  assert.equal(await ui.page.$eval('#revert', (b) => b.disabled), true);
+  assert.equal(await ui.clickAndSettle('undo'), 'ready');
+  await expectDownloads('circuit.trk', steps[4]);
+  for (const step of [3, 2, 1, 0]) {
+    assert.equal(await ui.clickAndSettle('undo'), 'ready');
+    await expectDownloads('circuit.trk', steps[step]);
+  }
+  assert.equal(await ui.page.$eval('#undo', (b) => b.disabled), true);
+  // Ctrl+Y and Ctrl+Z, on the map.
+  await ui.page.$eval('#grid', (grid) => grid.focus());
+  assert.equal(await run(ui.page, () => ui.page.keyboard.down('Control').then(() =>
+    ui.page.keyboard.press('y')).then(() => ui.page.keyboard.up('Control'))), 'ready');
+  await expectDownloads('circuit.trk', steps[1]);
+  assert.equal(await run(ui.page, () => ui.page.keyboard.down('Control').then(() =>
+    ui.page.keyboard.press('z')).then(() => ui.page.keyboard.up('Control'))), 'ready');
+  await expectDownloads('circuit.trk', circuit);
+});
+
+test('the keyboard moves, paints, fills and picks', async () => {
+  await ui.choose('element', 60);
+  await ui.tool('paint');
+  // The cursor starts where the pointer was last: (1, 1).
+  await ui.page.mouse.move(...await ui.cellPoint(1, 1));
+  await ui.page.mouse.move(0, 0);
+  await ui.page.$eval('#grid', (grid) => grid.focus());
   await ui.page.keyboard.press('ArrowRight');
   await ui.page.keyboard.press('ArrowDown');
   // Cell (2, 2): element byte 30 x 28 + 1 = 841, terrain byte 901 + 30 + 1.
   await ui.page.waitForFunction(() => document.getElementById('cell-info').textContent ===
-    'Cell (2,2): element 0 (byte 841), terrain 1 (byte 932); places grass');
+    'Column 2, row 2: element 0 (nothing), terrain 1 (grass). Bytes 841 and 932 of the file.');
+  assert.equal(await ui.page.$eval('#grid', (g) => g.getAttribute('aria-activedescendant')),
+               'cell-2-2');
   assert.equal(await run(ui.page, () => ui.page.keyboard.press('Space')), 'ready');
   await expectDownloads('circuit.trk', changed(circuit, { 841: 60 }));
+  // The fill tool: Space on (2, 2) and on (3, 3) fills (2..3, 2..3) with 60:
+  // bytes 841, 842, 811 and 812. (The cursor stays where it was.)
+  await ui.tool('fill');
+  await ui.page.$eval('#grid', (grid) => grid.focus());
+  await ui.page.keyboard.press('Space');
+  await ui.page.keyboard.press('ArrowRight');
+  await ui.page.keyboard.press('ArrowDown');
+  assert.equal(await run(ui.page, () => ui.page.keyboard.press('Space')), 'ready');
+  await expectDownloads('circuit.trk', changed(circuit, { 841: 60, 842: 60, 811: 60, 812: 60 }));
+  // P picks the start straight's codes at (8, 17).
+  await ui.page.$eval('#grid', (grid) => grid.focus());
+  for (let k = 0; k < 5; k++) {
+    await ui.page.keyboard.press('ArrowRight');
+  }
+  for (let k = 0; k < 14; k++) {
+    await ui.page.keyboard.press('ArrowDown');
+  }
+  await ui.page.keyboard.press('p');
+  assert.deepEqual(await ui.chosen(), { element: 70, terrain: 1 });
+});
+
+test('the text stays the reader\'s: comments kept, a stroke changes one number', async () => {
+  await ui.click('tab-text');
+  const text = await ui.trackText();
+  // The reader's note, and cell (25, 12) given code 5 by hand: element byte
+  // 30 x 18 + 24 = 564.
+  const mine = withCode(text, 'elements', 25, 12, 5).replace('\nsize 1801\n',
+    '\nsize 1801  # my own note\n# and a line of my own\n');
+  assert.notEqual(mine, text);
+  await ui.setTrackText(mine);
+  assert.equal(await ui.clickAndSettle('apply-text'), 'ready');
+  assert.equal(await ui.trackText(), mine, 'the applied text as the reader wrote it');
+  const track = changed(circuit, { 841: 60, 842: 60, 811: 60, 812: 60, 564: 5 });
+  assert.ok(Buffer.from((await ui.download('track')).bytes).equals(track));
+  assert.equal(decode((await ui.download('text')).bytes), mine, 'the text downloaded');
+
+  // A stroke at (26, 12), byte 565: the text changes in that one code.
+  await ui.click('tab-3d');
+  assert.equal(await ui.paint('element', 5, [[26, 12]]), 'ready');
+  const after = withCode(mine, 'elements', 26, 12, 5);
+  assert.equal(await ui.trackText(), after);
+  const download = (await ui.download('text')).bytes;
+  assert.equal(decode(download), after);
+  const back = native.run('txt2trk', ['circuit.txt', 'circuit.trk'], { 'circuit.txt': download });
+  const made = changed(track, { 565: 5 });
+  assert.ok(back.file('circuit.trk').equals(made), 'txt2trk of the text is the track');
+  assert.ok(Buffer.from((await ui.download('track')).bytes).equals(made));
+  // Undo brings back the text as applied, and again the text before it.
+  assert.equal(await ui.clickAndSettle('undo'), 'ready');
+  assert.equal(await ui.trackText(), mine);
+  assert.equal(await ui.clickAndSettle('undo'), 'ready');
+  assert.equal(await ui.trackText(), text);
+});
+
+test('a new track, every cell on the terrain chosen', async () => {
+  await ui.page.select('#new-terrain', '6');
+  const list = (await ui.tracks()).length;
+  assert.equal(await run(ui.page, () => ui.click('new-track')), 'ready');
+  assert.deepEqual((await ui.tracks())[list], ['new-track.trk', true]);
+  // Elements and the unused byte 0, then 900 terrain codes 6.
+  const expected = Buffer.concat([Buffer.alloc(901), Buffer.alloc(900, 6)]);
+  await expectDownloads('new-track.trk', expected);
+  // Painted at once: a straight at (1, 1), element byte 870.
+  assert.equal(await ui.paint('element', 4, [[1, 1]]), 'ready');
+  await expectDownloads('new-track.trk', changed(expected, { 870: 4 }));
+  assert.equal(await run(ui.page, () => ui.click('new-track')), 'ready');
+  assert.deepEqual((await ui.tracks())[list + 1], ['new-track-2.trk', true]);
+});
+
+test('a track shared as a link opens with the page', async () => {
+  // The circuit as opened, with a straight on the grass at (24, 14).
+  assert.equal(await ui.chooseTrack(0), 'ready');
+  assert.equal(await ui.clickAndSettle('revert'), 'ready');
+  assert.equal(await ui.paint('element', 4, [[24, 14]]), 'ready');
+  const expected = changed(circuit, { [elementAt(24, 14)]: 4 });
+  await ui.click('share-link');
+  await ui.page.waitForFunction(() => document.getElementById('share-url').value !== '');
+  const link = await ui.page.$eval('#share-url', (field) => field.value);
+  const [address, fragment] = link.split('#');
+  assert.equal(address, (await ui.page.evaluate(() => location.href)).replace(/#.*/, ''));
+  // The track is only in the fragment, which no request carries.
+  assert.ok(/^name=circuit\.trk&track=[A-Za-z0-9_-]+$/.test(fragment), fragment);
+  const tab = await ui.browser.openPage(pageFile, { fragment });
+  await tab.waitForFunction(() => ['ready', 'failed'].includes(document.documentElement.dataset
+    .state), { timeout: 60_000 });
+  assert.equal(await tab.evaluate(() => document.documentElement.dataset.state), 'ready');
+  const made = native.track('circuit.trk', expected);
+  assert.equal(await tab.$eval('#track-text', (a) => a.value),
+               decode(made.text.file('circuit.txt')),
+               'the track of the link (its text, which holds every byte)');
+  assert.equal(await tab.$eval('#messages', (m) => m.textContent), decode(made.convert.stdout));
+  assert.deepEqual(await tab.$$eval('#tracks button', (b) => b.map((e) => e.textContent)),
+                   ['circuit.trk']);
+  // A link cut short is refused with a message.
+  const cut = await ui.browser.openPage(pageFile, { fragment: fragment.slice(0, -6) });
+  await cut.waitForFunction(() => document.documentElement.dataset.state === 'failed');
+  assert.match(await cut.$eval('#status', (s) => s.textContent), /cannot be read/);
+  for (const page of [tab, cut]) {
+    assert.deepEqual([page.requests, page.errors], [[], []]);
+    await page.close();
+  }
 });
 
 test('a model the 3-D view has not loaded yet', async () => {
@@ -246,7 +554,8 @@ test('a track beyond the text form is shown but not edited', async () => {
                           { cwd: scratch });
   assert.equal(facts.status, 1);
   assert.equal(await ui.text('edit-messages'), decode(facts.stdout));
-  assert.equal(await ui.page.$eval('#edit-grid', (g) => g.classList.contains('disabled')), true);
+  assert.equal(await ui.page.$eval('#grid', (g) => g.classList.contains('disabled')), true);
+  assert.equal(await ui.page.$$eval('#grid [data-element]', (cells) => cells.length), 0);
 });
 
 test('an element list that cannot be read leaves the terrain to paint', async () => {
@@ -262,8 +571,8 @@ test('an element list that cannot be read leaves the terrain to paint', async ()
                           { cwd: dir });
   assert.equal(facts.status, 1);
   assert.ok((await ui.text('edit-messages')).startsWith(decode(facts.stdout)));
-  assert.equal(await ui.page.$$eval('#palette-element button', (b) => b.length), 0);
-  assert.equal(await ui.page.$$eval('#palette-terrain button', (b) => b.length), 19);
+  assert.equal(await ui.page.$$eval('#palette [data-element]', (b) => b.length), 0);
+  assert.equal(await ui.page.$$eval('#palette [data-terrain]', (b) => b.length), 19);
   // The map still shows the terrain: the circuit's grass, most of the grid.
   const grid = await ui.grid();
   let green = 0;
@@ -272,7 +581,7 @@ test('an element list that cannot be read leaves the terrain to paint', async ()
   }
   assert.ok(green > 0.5 * grid.width * grid.height, `grass on ${green} pixels of the map`);
   assert.equal(await ui.clickAndSettle('zuxlist-default'), 'ready');
-  assert.equal(await ui.page.$$eval('#palette-element button', (b) => b.length), 26);
+  assert.equal(await ui.page.$$eval('#palette [data-element]', (b) => b.length), 26);
 });
 
 test('no request left the page and no error reached the console', () => {

@@ -99,41 +99,103 @@ export class PageUnderTest {
     }
   }
 
-  // The point of the page at the middle of cell (column, row) of #edit-grid
-  // (30 by 30 cells, row 1 at the top, column 1 at the left).
-  async cellPoint(column, row) {
-    const box = await (await this.page.$('#edit-grid')).boundingBox();
-    return [box.x + ((column - 0.5) * box.width) / 30, box.y + ((row - 0.5) * box.height) / 30];
+  // The cell (column, row) of #grid.
+  async cell(column, row) {
+    return this.page.$(`#grid [data-col="${column}"][data-row="${row}"]`);
   }
 
-  // Chooses `code` of `layer` ('element' or 'terrain') in the palette and
-  // paints it in one stroke: a press on the first of `cells` ([column, row]
-  // each), the pointer moved through the others, and a release. Returns the
-  // state the page settles in.
-  async paint(layer, code, cells) {
+  // The codes of every cell of #grid as its data-element and data-terrain
+  // say: { 'c,r': [element, terrain] }.
+  async gridCodes() {
+    return this.page.$$eval('#grid [data-col]', (cells) => Object.fromEntries(cells.map((c) =>
+      [`${c.dataset.col},${c.dataset.row}`, [Number(c.dataset.element),
+                                             Number(c.dataset.terrain)]])));
+  }
+
+  // The point of the page at the middle of cell (column, row), the grid
+  // scrolled into sight.
+  async cellPoint(column, row) {
+    const cell = await this.cell(column, row);
+    await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
+    const box = await cell.boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  }
+
+  // Chooses `code` of `layer` ('element' or 'terrain') in #palette.
+  async choose(layer, code) {
     await this.openCellEditor();
-    await this.page.click(`#palette-${layer} button[data-code="${code}"]`);
-    // The palette may have scrolled the grid out of sight.
-    await this.page.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
+    await this.page.click(`#palette [data-${layer}="${code}"]`);
+  }
+
+  // Chooses the tool `tool` ('paint', 'fill', 'pick').
+  async tool(tool) {
+    await this.page.click(`#tool-${tool}`);
+  }
+
+  // Presses the pointer on the first of `cells` ([column, row] each), moves
+  // it through the others and lets go; returns the state the page settles
+  // in when `settles`, else once the pointer is released.
+  async drag(cells, { settles = true } = {}) {
     const points = [];
     for (const [column, row] of cells) {
       points.push(await this.cellPoint(column, row));
     }
     const mouse = this.page.mouse;
-    return run(this.page, async () => {
+    const gesture = async () => {
       await mouse.move(...points[0]);
       await mouse.down();
       for (const point of points.slice(1)) {
         await mouse.move(...point, { steps: 2 });
       }
       await mouse.up();
-    });
+    };
+    return settles ? run(this.page, gesture) : gesture();
   }
 
-  // A screenshot of the cell editor's grid, as the view3d screenshots.
+  // Chooses `code` of `layer` and paints it in one stroke through `cells`
+  // with the paint tool. Returns the state the page settles in.
+  async paint(layer, code, cells) {
+    await this.choose(layer, code);
+    await this.tool('paint');
+    return this.drag(cells);
+  }
+
+  // Chooses `code` of `layer` and fills the rectangle between the cells
+  // `from` and `to` with it. Returns the state the page settles in.
+  async fill(layer, code, from, to) {
+    await this.choose(layer, code);
+    await this.tool('fill');
+    return this.drag([from, to]);
+  }
+
+  // Picks the codes of cell (column, row) with the pick tool.
+  async pick(column, row) {
+    await this.openCellEditor();
+    await this.tool('pick');
+    const [x, y] = await this.cellPoint(column, row);
+    await this.page.mouse.click(x, y);
+  }
+
+  // The codes chosen in the palette: { element, terrain }, each a number or
+  // undefined.
+  async chosen() {
+    return this.page.$eval('#palette', (palette) => Object.fromEntries(['element', 'terrain']
+      .map((layer) => [layer, palette.querySelector(`[data-${layer}][aria-pressed=true]`)
+        ?.dataset[layer]]).map(([layer, code]) => [layer, code && Number(code)])));
+  }
+
+  // A screenshot of the cell editor's map (the cells, from the top left
+  // corner of cell (1, 1) to the bottom right one of (30, 30), without the
+  // rulers), as the view3d screenshots.
   async grid() {
-    return PNG.sync.read(Buffer.from(await (await this.page.$('#edit-grid'))
-      .screenshot({ type: 'png' })));
+    await this.cellPoint(30, 30);
+    const first = await (await this.cell(1, 1)).boundingBox();
+    const last = await (await this.cell(30, 30)).boundingBox();
+    return PNG.sync.read(Buffer.from(await this.page.screenshot({
+      type: 'png',
+      clip: { x: first.x, y: first.y, width: last.x + last.width - first.x,
+              height: last.y + last.height - first.y },
+    })));
   }
 
   // Clicks the download button of `kind` and returns { name, bytes }: the

@@ -1,8 +1,9 @@
 // The pictures of the page in the README and docs/web.md, taken by the
 // tests' browser (browser.mjs): the circuit sample in 3-D (its start element
-// named, as a click on it or the Start button names it), the 3-D view from
-// above, the top view, and the cell editor beside the 3-D view with three
-// straights just painted, on a desktop and on a phone.
+// named, as a click on it or the Start button names it; the cell editor put
+// away), the 3-D view from above, the top view, and the cell editor beside
+// the 3-D view with three straights just painted, on a desktop and on a
+// phone.
 //
 //   node web/tests/pictures.mjs PAGE OUT_DIR
 //
@@ -33,20 +34,22 @@ async function shot(tab, name) {
   writeFileSync(join(out, name), await tab.screenshot({ type: 'png' }));
 }
 
-// The cell editor opened, the 3-D view fitted beside it, and a straight
-// (code 4) painted on cells 19 to 21 of row 11, the pointer left on the last.
+// The 3-D view fitted beside the cell editor, and a straight (code 4)
+// painted on cells 19 to 21 of row 11, the pointer left on the last.
 async function paintStraights(tab) {
-  await tab.click('#edit-cells');
   await tab.click('#view-first');
-  await tab.click('#palette-element button[data-code="4"]');
-  await tab.$eval('#edit-grid', (grid) => grid.scrollIntoView({ block: 'nearest' }));
-  const box = await (await tab.$('#edit-grid')).boundingBox();
-  const at = (column, row) => [box.x + ((column - 0.5) * box.width) / 30,
-                               box.y + ((row - 0.5) * box.height) / 30];
+  await tab.click('#palette [data-element="4"]');
+  const at = async (column, row) => {
+    const cell = await tab.$(`#grid [data-col="${column}"][data-row="${row}"]`);
+    await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
+    const box = await cell.boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  const [from, to] = [await at(19, 11), await at(21, 11)];
   assert.equal(await run(tab, async () => {
-    await tab.mouse.move(...at(19, 11));
+    await tab.mouse.move(...from);
     await tab.mouse.down();
-    await tab.mouse.move(...at(21, 11), { steps: 3 });
+    await tab.mouse.move(...to, { steps: 3 });
     await tab.mouse.up();
   }), 'ready');
 }
@@ -54,6 +57,8 @@ async function paintStraights(tab) {
 const browser = await startBrowser();
 try {
   const tab = await circuitIn(browser, 1280, 800);
+  // The 3-D view alone first: the cell editor put away.
+  await tab.click('#edit-cells');
   await tab.click('#view-start');
   await tab.click('#view-first');
   await shot(tab, 'circuit-3d.png');
@@ -62,12 +67,13 @@ try {
   await tab.click('#tab-top');
   await shot(tab, 'circuit-top.png');
   await tab.click('#tab-3d');
+  await tab.click('#edit-cells');
   await paintStraights(tab);
   await shot(tab, 'circuit-edit.png');
 
   const phone = await circuitIn(browser, 390, 844);
   await paintStraights(phone);
-  await phone.$eval('#tabs', (tabs) => window.scrollTo(0, tabs.getBoundingClientRect().top +
+  await phone.$eval('.tabbar', (bar) => window.scrollTo(0, bar.getBoundingClientRect().top +
                                                             window.scrollY));
   await shot(phone, 'circuit-edit-phone.png');
   assert.deepEqual([tab.requests, tab.errors, phone.requests, phone.errors], [[], [], [], []]);

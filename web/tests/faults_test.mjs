@@ -1,0 +1,137 @@
+// Two ways the page once lost the reader's work, in headless Chromium,
+// through the parts of the page's contract that the text editor has always
+// had (#track-file, #tracks, #track-text, #apply-text, #messages, the
+// downloads):
+//
+// - An edit landing on another track: with circuit.trk and start-90.trk in
+//   the list, an edited text of the circuit is applied and start-90 is
+//   chosen in the list, in either order, both before the page has done
+//   either. The edit belongs to the circuit: start-90 stays as it was (its
+//   own text, the converter's "Rotated 90.00 degrees", its own bytes), and
+//   the circuit holds the edit.
+// - Work vanishing: an edit not applied stays with its track while another
+//   track is shown; an applied text stays as the reader wrote it, with its
+//   comments.
+//
+// The edit: code 4 (a straight) at the circuit's empty cell (19, 11), the
+// element byte at 30 x (30 - 11) + 19 - 1 = 588 (docs/formats.md).
+//
+//   node faults_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { Native } from './native.mjs';
+import { openPageUnderTest, withCode } from './page.mjs';
+
+const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
+const scratch = Native.workspace(work);
+const native = new Native(nativeBuild, sourceDir, scratch);
+const decode = (bytes) => new TextDecoder().decode(bytes);
+const sample = (name) => join(sourceDir, 'samples', name);
+const circuit = readFileSync(sample('circuit.trk'));
+const start90 = readFileSync(sample('start-90.trk'));
+const edited = Buffer.from(circuit);
+edited[588] = 4;
+
+let ui;
+before(async () => {
+  mkdirSync(join(scratch, 'downloads'));
+  ui = await openPageUnderTest(pageFile, join(scratch, 'downloads'));
+});
+after(async () => {
+  await ui?.close();
+});
+
+// Does `action` and waits until `runs` runs of the page have ended.
+async function settle(action, runs) {
+  await ui.page.evaluate(() => {
+    window.trk2sceneStates.length = 0;
+  });
+  await action();
+  await ui.page.waitForFunction((n) => window.trk2sceneStates
+    .filter((s) => s === 'ready' || s === 'failed').length >= n, { timeout: 60_000 }, runs);
+  // Nothing more queued: a moment later the state has not moved on.
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  return ui.state();
+}
+
+// The track shown is `name` with `bytes`, whole: its list entry, its text,
+// the converter's messages and the .trk downloaded.
+async function expectShown(name, bytes, label) {
+  assert.deepEqual((await ui.tracks()).find(([, current]) => current), [label, true]);
+  const made = native.track(name, bytes);
+  assert.equal(await ui.trackText(), decode(made.text.file(name.replace('.trk', '.txt'))),
+               `${name}: its text`);
+  assert.equal(await ui.text('messages'), decode(made.convert.stdout), `${name}: messages`);
+  const track = await ui.download('track');
+  assert.equal(track.name, name);
+  assert.ok(Buffer.from(track.bytes).equals(bytes), `${name}: the .trk`);
+}
+
+// Both tracks opened anew (a page of their own each time), the circuit's
+// text edited, not applied.
+async function twoTracks() {
+  await ui.page.reload();
+  await ui.page.evaluate(() => {
+    window.trk2sceneStates = [];
+    new MutationObserver(() => {
+      window.trk2sceneStates.push(document.documentElement.dataset.state);
+    }).observe(document.documentElement, { attributeFilter: ['data-state'] });
+  });
+  assert.equal(await ui.hand([sample('circuit.trk'), sample('start-90.trk')]), 'ready');
+  await ui.click('tab-text');
+  await ui.setTrackText(withCode(await ui.trackText(), 'elements', 19, 11, 4));
+}
+
+for (const order of ['Apply, then start-90', 'start-90, then Apply']) {
+  test(`an edit stays on its track: ${order} in the list`, async () => {
+    await twoTracks();
+    // Both clicks in one go, before the page runs either.
+    const state = await settle(() => ui.page.evaluate((applyFirst) => {
+      const apply = document.getElementById('apply-text');
+      const other = [...document.querySelectorAll('#tracks button')][1];
+      for (const button of applyFirst ? [apply, other] : [other, apply]) {
+        button.click();
+      }
+    }, order.startsWith('Apply')), 2);
+    assert.equal(state, 'ready');
+    await expectShown('start-90.trk', start90, 'start-90.trk');
+    assert.match(await ui.text('messages'), /^Rotated 90\.00 degrees\r\n$/);
+    assert.equal(await ui.chooseTrack(0), 'ready');
+    await expectShown('circuit.trk', edited, 'circuit.trk (edited)');
+  });
+}
+
+test('an edit not applied stays with its track', async () => {
+  await twoTracks();
+  const text = await ui.trackText();
+  assert.equal(await ui.chooseTrack(1), 'ready');
+  await expectShown('start-90.trk', start90, 'start-90.trk');
+  assert.equal(await ui.chooseTrack(0), 'ready');
+  assert.equal(await ui.trackText(), text, 'the edit, as it was left');
+  assert.equal(await ui.page.$eval('#apply-text', (b) => b.disabled), false);
+  assert.equal(await ui.clickAndSettle('apply-text'), 'ready');
+  const track = await ui.download('track');
+  assert.ok(Buffer.from(track.bytes).equals(edited), 'the edit applied');
+});
+
+test('an applied text keeps the reader\'s comments and layout', async () => {
+  await twoTracks();
+  const mine = `# My circuit, with a straight more.\n${await ui.trackText()}`
+    .replace('\nunused 0\n', '\nunused 0   # never read\n\n\n');
+  await ui.setTrackText(mine);
+  assert.equal(await ui.clickAndSettle('apply-text'), 'ready');
+  assert.equal(await ui.trackText(), mine);
+  const track = await ui.download('track');
+  assert.ok(Buffer.from(track.bytes).equals(edited));
+  // Shown again after another track, the text is still the reader's.
+  assert.equal(await ui.chooseTrack(1), 'ready');
+  assert.equal(await ui.chooseTrack(0), 'ready');
+  assert.equal(await ui.trackText(), mine);
+});
+
+test('no request left the page and no error reached the console', () => {
+  assert.deepEqual(ui.requests, []);
+  assert.deepEqual(ui.errors, []);
+});
