@@ -735,7 +735,10 @@ export class View3d {
     this.#renderer.setSize(w, h, false);
     this.#camera.aspect = w / h;
     this.#camera.updateProjectionMatrix();
-    this.#requestFrame();
+    // A canvas given a new size is cleared: it is drawn again at once (a
+    // ResizeObserver's callback runs before the browser paints), so that no
+    // empty frame shows in between.
+    this.#draw();
   }
 
   #requestFrame() {
