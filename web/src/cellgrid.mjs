@@ -74,8 +74,11 @@ export class CellGrid {
     this.#svg = svg;
     this.#handlers = handlers;
     svg.setAttribute('viewBox', `${-ruler} ${-ruler} ${size + ruler} ${size + ruler}`);
-    this.#area = element('rect', { class: 'ground', width: size, height: size });
-    const layers = { terrain: element('g'), element: element('g') };
+    this.#area = element('rect', { class: 'ground', width: size, height: size,
+                                   'aria-hidden': 'true' });
+    // (The pictures are for the eye: screen readers have the cells' names.)
+    const layers = { terrain: element('g', { 'aria-hidden': 'true' }),
+                     element: element('g', { 'aria-hidden': 'true' }) };
     for (const [layer, group] of Object.entries(layers)) {
       for (let i = 0; i < gridSize * gridSize; i++) {
         const use = element('use');
@@ -87,18 +90,19 @@ export class CellGrid {
     for (let k = 0; k <= gridSize; k++) {
       lines += `M${k * cellUnits} 0V${size}M0 ${k * cellUnits}H${size}`;
     }
-    this.#ground = element('use');
-    this.#starts = element('g', { class: 'starts' });
-    this.#preview = element('rect', { class: 'fill-preview', visibility: 'hidden' });
+    this.#ground = element('use', { 'aria-hidden': 'true' });
+    this.#starts = element('g', { class: 'starts', 'aria-hidden': 'true' });
+    this.#preview = element('rect', { class: 'fill-preview', visibility: 'hidden',
+                                      'aria-hidden': 'true' });
     this.#cursor = element('rect', { class: 'cursor', width: cellUnits, height: cellUnits,
-                                     visibility: 'hidden' });
+                                     visibility: 'hidden', 'aria-hidden': 'true' });
     // The map in an SVG of its own, which clips what reaches out of the grid
     // (the base plate) off the rulers.
-    const map = element('svg', { class: 'map', width: size, height: size,
+    const map = element('svg', { class: 'map', role: 'none', width: size, height: size,
                                  viewBox: `0 0 ${size} ${size}` });
     map.append(this.#area, this.#ground, layers.terrain, layers.element,
-               element('path', { class: 'lines', d: lines }), this.#starts, this.#preview,
-               this.#cursor, this.#cellGroup());
+               element('path', { class: 'lines', d: lines, 'aria-hidden': 'true' }), this.#starts,
+               this.#preview, this.#cursor, this.#cellGroup());
     svg.replaceChildren(this.#rulerGroup(), map);
     svg.addEventListener('pointerdown', (e) => this.#press(e));
     svg.addEventListener('pointermove', (e) => this.#move(e));
@@ -132,7 +136,7 @@ export class CellGrid {
 
   // The cells' squares, in rows for the ARIA grid.
   #cellGroup() {
-    const group = element('g', { class: 'cells' });
+    const group = element('g', { class: 'cells', role: 'none' });
     for (let row = 1; row <= gridSize; row++) {
       const line = element('g', { role: 'row', 'aria-rowindex': row });
       for (let column = 1; column <= gridSize; column++) {

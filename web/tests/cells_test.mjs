@@ -59,8 +59,17 @@ function changed(bytes, changes) {
   return out;
 }
 
+// Keeps the screenshots `images` ({ name: image }) in the work folder, to
+// look at when a test of them failed.
+function keep(images) {
+  for (const [name, image] of Object.entries(images)) {
+    writeFileSync(join(work, `${name}.png`), PNG.sync.write(image));
+  }
+}
+
 // The share of pixels that differ between two screenshots of one size.
 function difference(a, b) {
+  assert.deepEqual([b.width, b.height], [a.width, a.height], 'two pictures of one size');
   let differ = 0;
   for (let i = 0; i < a.data.length; i += 4) {
     differ += a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] ||
@@ -70,15 +79,18 @@ function difference(a, b) {
 }
 
 // The cells of the map (screenshots of ui.grid()) of which at least a
-// fifth of the pixels differ, as 'column,row'.
+// fifth of the pixels changed by more than 16 in a colour channel (the
+// browser draws the grid's lines a little differently from one time to the
+// next, and not only where something changed), as 'column,row'.
 function cellsChanged(a, b) {
+  assert.deepEqual([b.width, b.height], [a.width, a.height], 'two pictures of one size');
   const cell = a.width / 30;
   const counts = new Map();
   for (let y = 0; y < a.height; y++) {
     for (let x = 0; x < a.width; x++) {
       const i = (y * a.width + x) * 4;
-      if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] ||
-          a.data[i + 2] !== b.data[i + 2]) {
+      if (Math.max(Math.abs(a.data[i] - b.data[i]), Math.abs(a.data[i + 1] - b.data[i + 1]),
+                   Math.abs(a.data[i + 2] - b.data[i + 2])) > 16) {
         const key = `${Math.floor(x / cell) + 1},${Math.floor(y / cell) + 1}`;
         counts.set(key, (counts.get(key) ?? 0) + 1);
       }
@@ -158,7 +170,9 @@ async function expectViewAsLoaded(name, expected) {
   assert.equal(await ui.hand(file), 'ready');
   for (const [i, view] of views.entries()) {
     await ui.click(view);
-    const share = difference(updated[i], await ui.view3d());
+    const loaded = await ui.view3d();
+    keep({ [`${name}-${view}-changed`]: updated[i], [`${name}-${view}-loaded`]: loaded });
+    const share = difference(updated[i], loaded);
     assert.ok(share < 0.002, `${view}: the change drawn as a fresh load draws it: ${share} differ`);
   }
   assert.equal(await ui.chooseTrack(list - 1), 'ready');
@@ -170,7 +184,9 @@ async function expectViewAsLoaded(name, expected) {
 async function topView() {
   await ui.click('tab-top');
   const svg = await ui.page.$('#scene-top svg');
-  const image = PNG.sync.read(Buffer.from(await svg.screenshot({ type: 'png' })));
+  const image = PNG.sync.read(Buffer.from(await svg.screenshot({
+    type: 'png', captureBeyondViewport: false,
+  })));
   const texts = await svg.evaluate((root) => {
     const origin = root.getBoundingClientRect();
     return [...root.querySelectorAll('text')].map((t) => {
@@ -269,6 +285,7 @@ test('the palette: every code of the list and library in use, searchable', async
 test('a stroke paints three straights, at once in the 3-D view and from above', async () => {
   await ui.click('view-top');
   const viewBefore = await ui.view3d();
+  await ui.page.mouse.move(0, 0); // the map without its cursor
   const gridBefore = await ui.grid();
   const topBefore = await topView();
   assert.equal(await ui.paint('element', 4, [[19, 11], [21, 11]]), 'ready');
@@ -307,6 +324,7 @@ test('a stroke paints three straights, at once in the 3-D view and from above', 
   const viewAfter = await ui.view3d();
   const box = changedBox(viewBefore, viewAfter);
   const cell3d = viewAfter.width / 30;
+  keep({ 'stroke-before': viewBefore, 'stroke-after': viewAfter });
   assert.ok(box.right - box.left < 4 * cell3d && box.bottom - box.top < 2 * cell3d,
             `the change is a row of three cells: ${JSON.stringify(box)}, a cell ~${cell3d}`);
   const glb = glbJson((await ui.download('glb')).bytes);
@@ -341,6 +359,7 @@ const filled = { 984: 6, 985: 6, 986: 6, 1014: 6, 1015: 6, 1016: 6 };
 test('a rectangle filled, from one corner to the other', async () => {
   await ui.click('view-top');
   const viewBefore = await ui.view3d();
+  await ui.page.mouse.move(0, 0); // the map without its cursor
   const gridBefore = await ui.grid();
   // From the south-east corner to the north-west one.
   assert.equal(await ui.fill('terrain', 6, [26, 4], [24, 3]), 'ready');
@@ -356,6 +375,7 @@ test('a rectangle filled, from one corner to the other', async () => {
   const viewAfter = await ui.view3d();
   const box = changedBox(viewBefore, viewAfter);
   const cell3d = viewBefore.width / 30;
+  keep({ 'fill-before': viewBefore, 'fill-after': viewAfter });
   assert.ok(box.right - box.left < 4 * cell3d && box.bottom - box.top < 3 * cell3d,
             `the change is three cells by two: ${JSON.stringify(box)}`);
   assert.equal(await ui.page.$eval('#tool-fill', (b) => b.getAttribute('aria-pressed')), 'true');
@@ -499,6 +519,16 @@ test('a new track, every cell on the terrain chosen', async () => {
   await expectDownloads('new-track.trk', changed(expected, { 870: 4 }));
   assert.equal(await run(ui.page, () => ui.click('new-track')), 'ready');
   assert.deepEqual((await ui.tracks())[list + 1], ['new-track-2.trk', true]);
+  // Each track its own history: the second new track has none; the first
+  // has its stroke, which Undo takes back there alone.
+  assert.equal(await ui.page.$eval('#undo', (b) => b.disabled), true);
+  assert.equal(await ui.chooseTrack(list), 'ready');
+  assert.equal(await ui.page.$eval('#undo', (b) => b.title), 'Undo: the stroke of 1 cell');
+  assert.equal(await ui.clickAndSettle('undo'), 'ready');
+  await expectDownloads('new-track.trk', expected);
+  assert.equal(await ui.chooseTrack(list + 1), 'ready');
+  await expectDownloads('new-track-2.trk', expected);
+  assert.equal(await ui.page.$eval('#undo', (b) => b.disabled), true);
 });
 
 test('a track shared as a link opens with the page', async () => {
@@ -580,6 +610,14 @@ test('an element list that cannot be read leaves the terrain to paint', async ()
     green += grid.data[i + 1] > grid.data[i] + 30 && grid.data[i + 1] > grid.data[i + 2] + 30;
   }
   assert.ok(green > 0.5 * grid.width * grid.height, `grass on ${green} pixels of the map`);
+  // A list of one's own: its codes, named after the built-in library's
+  // models (model 10 "straight", model 8 "start-straight").
+  const own = join(scratch, 'own-list');
+  writeFileSync(own, 'n 4 t 10 r 0\nn 200 t 8 r 1\n');
+  assert.equal(await ui.hand(own, 'zuxlist-file'), 'ready');
+  assert.deepEqual(await ui.page.$$eval('#palette [data-element]', (b) => b.map((e) => e.title)),
+                   ['Element code 0: nothing (the eraser)', 'Element code 4: straight',
+                    'Element code 200: start-straight']);
   assert.equal(await ui.clickAndSettle('zuxlist-default'), 'ready');
   assert.equal(await ui.page.$$eval('#palette [data-element]', (b) => b.length), 26);
 });

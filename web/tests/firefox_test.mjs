@@ -122,7 +122,9 @@ async function view3d() {
     requestAnimationFrame(() => requestAnimationFrame(r));
   }));
   const canvas = await page.$('#scene-3d canvas');
-  return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
+  return PNG.sync.read(Buffer.from(await canvas.screenshot({
+    type: 'png', captureBeyondViewport: false,
+  })));
 }
 
 test('the circuit in Firefox', async () => {

@@ -193,6 +193,7 @@ export class PageUnderTest {
     const last = await (await this.cell(30, 30)).boundingBox();
     return PNG.sync.read(Buffer.from(await this.page.screenshot({
       type: 'png',
+      captureBeyondViewport: false,
       clip: { x: first.x, y: first.y, width: last.x + last.width - first.x,
               height: last.y + last.height - first.y },
     })));
@@ -226,13 +227,17 @@ export class PageUnderTest {
   }
 
   // A screenshot of the 3-D view's canvas as { width, height, data } (RGBA).
+  // (Of the page as it stands: a screenshot beyond the viewport would lay
+  // the page out anew at another size, and catch the canvas cleared for it.)
   async view3d() {
     // Two frames, so that whatever the last click asked for is drawn.
     await this.page.evaluate(() => new Promise((resolve) => {
       requestAnimationFrame(() => requestAnimationFrame(resolve));
     }));
     const canvas = await this.page.$('#scene-3d canvas');
-    return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
+    return PNG.sync.read(Buffer.from(await canvas.screenshot({
+    type: 'png', captureBeyondViewport: false,
+  })));
   }
 
   async close() {
@@ -267,6 +272,7 @@ export function colours(image) {
 // The box { left, top, right, bottom } of the pixels that differ between two
 // screenshots of one size, or undefined where none does.
 export function changedBox(a, b) {
+  assert.deepEqual([b.width, b.height], [a.width, a.height], 'two pictures of one size');
   let box;
   for (let y = 0; y < a.height; y++) {
     for (let x = 0; x < a.width; x++) {
