@@ -71,16 +71,18 @@ std::string text_with_changes(std::string_view text, std::string_view name, std:
     std::vector<edit> edits;
     for (std::size_t offset = 0; offset < whole_file; ++offset) {
         const unsigned code = code_at(after, offset);
-        if (code == code_at(before, offset)) {
-            continue;
-        }
         const text_span at = read.codes[offset];
-        if (at.length != 0) {
+        if (at.length != 0 && code != code_at(before, offset)) {
             edits.push_back(rewrite(text, at, code, offset != unused_offset));
-        } else if (offset == unused_offset) {
-            edits.push_back(
-                {read.terrain_line, read.terrain_line, line("unused", code, read.crlf)});
         }
+    }
+    // Without an `unused` line a text gives the byte at offset 900 as 0.
+    const bool unused_changed =
+        unused_offset >= before.size() || before[unused_offset] != after[unused_offset];
+    if (read.codes[unused_offset].length == 0 && unused_offset < after.size() &&
+        after[unused_offset] != 0 && unused_changed) {
+        edits.push_back({read.terrain_line, read.terrain_line,
+                         line("unused", code_at(after, unused_offset), read.crlf)});
     }
     if (before.size() != after.size()) {
         if (read.size.length != 0) {

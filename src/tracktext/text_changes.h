@@ -24,9 +24,11 @@ namespace tracktext {
 // - when the two lengths differ, the number of the `size` line becomes
 //   `after`'s length, or a line `size N` is put after the header line of a
 //   text without one;
-// - when the byte at offset 900 differs and the text has no `unused` line,
-//   a line `unused N` is put before the `terrain` line. Lines put in end as
-//   the header line ends (LF or CR LF).
+// - when the text has no `unused` line (and so gives the byte at offset 900
+//   as 0) and that byte of `after` is another, and not `before`'s, a line
+//   `unused N` is put before the `terrain` line (a short file that grows
+//   past offset 900 gets 255 there). Lines put in end as the header line
+//   ends (LF or CR LF).
 //
 // Where `text` describes `before`, the text given back describes `after`.
 // (A text edited since, and not applied, gets the change and keeps its own

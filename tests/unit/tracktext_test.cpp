@@ -426,6 +426,32 @@ TEST(TextChanges, AShortFileGrowsToTheChangedCell) {
     EXPECT_EQ(text_to_track(changed, "t.txt"), after);
 }
 
+TEST(TextChanges, AShortFileWithoutUnusedGrowsPastIt) {
+    // 900 bytes and no `unused` line: line 1 the header, 2 the size, 3
+    // "elements", 4..33 the element rows, 34 "terrain", 35..64 the terrain
+    // rows, every code 255 (past the end).
+    std::string all255;
+    for (int c = 1; c <= 30; ++c) {
+        all255 += c > 1 ? " 255" : "255";
+    }
+    std::string text = "trk2scene-track 1\nsize 900\nelements\n" + zero_rows() + "terrain\n";
+    for (int r = 1; r <= 30; ++r) {
+        text += all255 + "\n";
+    }
+    const std::string before(900, '\0');
+    ASSERT_EQ(text_to_track(text, "t.txt"), before);
+    // Terrain (3, 1), byte 903, becomes 1, right-aligned where 255 stood:
+    // the file grows to 904 bytes, 900 to 902 holding 255, which the text
+    // must now say of byte 900 (without the line it would read 0).
+    const std::string after = before + "\xff\xff\xff\x01";
+    std::string expected = with_line(text, 2, "size 904");
+    expected = with_line(expected, 35, "255 255   1" + all255.substr(11));
+    expected = with_line(expected, 34, "unused 255\nterrain");
+    const std::string changed = text_with_changes(text, "t.txt", before, after);
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(text_to_track(changed, "t.txt"), after);
+}
+
 TEST(TextChanges, AnEditNotAppliedKeepsItsOwnCodes) {
     // The reader's code 9 at element (5, 5) is not the track's; the track's
     // change, terrain (1, 1) to 6, joins it.
