@@ -4,7 +4,7 @@
 #include "platform/file_size_limit.h"
 #include "platform/files.h"
 #include "platform/pending_temporary.h"
-#include "platform/random_seed.h"
+#include "platform/temporary_name.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,23 +141,6 @@ bool final_path(const char* path, std::string& out) {
         }
     }
     return false;
-}
-
-// Six letters and digits that differ from run to run and from try to try.
-void random_suffix(char* out) {
-    static std::uint64_t state = random_seed();
-    // splitmix64
-    state += 0x9e3779b97f4a7c15ull;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    static constexpr char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int i = 0; i < 6; ++i) {
-        out[i] = alphabet[z % 62];
-        z /= 62;
-    }
 }
 
 // The temporary file of the moment: its folder, opened, and its name.
@@ -353,16 +336,6 @@ std::string read_whole_file(const char* path, input_limit limit) {
         }
     }
     return bytes;
-}
-
-void refuse_overwriting_input(const char* output, const char* input) {
-    if (same_file(output, input)) {
-        fail(format("Will not write the output over the input file '%s'\r\n", output));
-    }
-}
-
-void write_output_file(const char* path, std::string_view bytes) {
-    write_output(path, {bytes});
 }
 
 void write_output_file(const char* path, std::initializer_list<std::string_view> parts) {
