@@ -12,9 +12,9 @@ namespace platform {
 read_status read_binary_prefix(const char* path, unsigned char* out, std::size_t size,
                                std::size_t& got) {
     got = 0;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = open_file(path, "rb");
     if (f == nullptr) {
-        return read_status::cannot_open;
+        return is_unopened_folder(path) ? read_status::read_error : read_status::cannot_open;
     }
     while (got < size) {
         const std::size_t n = std::fread(out + got, 1, size - got, f);
@@ -36,8 +36,14 @@ text_reader::~text_reader() {
 
 bool text_reader::open(const char* path) {
     close();
-    file_ = std::fopen(path, "rb");
+    file_ = open_file(path, "rb");
     if (file_ == nullptr) {
+        if (is_unopened_folder(path)) {
+            // Opened, as elsewhere, and not to be read.
+            pos_ = len_ = 0;
+            at_end_ = failed_ = true;
+            return true;
+        }
         return false;
     }
     if (!buffer_) {

@@ -200,11 +200,8 @@ bool find_count_line(std::string_view text, count_line& out) {
     std::size_t end = text.size(); // one past the LF of the line in hand
     while (end > 0) {
         const std::size_t lf = end - 1;
-        const void* before = lf == 0 ? nullptr : ::memrchr(text.data(), '\n', lf);
-        const std::size_t start =
-            before == nullptr
-                ? 0
-                : static_cast<std::size_t>(static_cast<const char*>(before) - text.data()) + 1;
+        const std::size_t before = lf == 0 ? std::string_view::npos : text.rfind('\n', lf - 1);
+        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
         std::string_view line = text.substr(start, lf - start);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
