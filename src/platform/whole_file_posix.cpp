@@ -209,6 +209,91 @@ void write_in_place(int fd, parts_list parts, const char* path) {
     }
 }
 
+// A plain file (or a name for one) to be replaced: its folder, opened, its
+// name there and, when it exists, its status and the file opened for
+// writing in place.
+struct replace_target {
+    std::string folder;
+    std::string name;
+    descriptor dir;
+    bool exists = false;
+    struct stat old {};
+    descriptor in_place;
+};
+
+// Looks at `path` through every symbolic link: false when the file that
+// stands there now is no plain file (made since the first look), which is
+// then written directly. Fails with "Could not open" where no plain file may
+// be written there.
+bool find_target(const char* path, replace_target& t) {
+    std::string target;
+    if (!final_path(path, target)) {
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    const std::size_t slash = target.rfind('/');
+    t.folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    t.name = slash == std::string::npos ? target : target.substr(slash + 1);
+    t.dir.adopt(::open(t.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (t.dir.get() < 0 || t.name.empty()) {
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    t.exists = ::fstatat(t.dir.get(), t.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!t.exists && errno != ENOENT) {
+        // A name longer than the folder takes (never cut short to fit), or a
+        // folder that may not be searched.
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    if (t.exists && !S_ISREG(t.old.st_mode)) {
+        return false;
+    }
+    // An existing file must be one the run may write, as for fopen.
+    if (t.exists) {
+        t.in_place.adopt(::openat(t.dir.get(), t.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        if (t.in_place.get() < 0) {
+            fail(format("Could not open '%s'\r\n", path));
+        }
+    }
+    return true;
+}
+
+// The existing file `t` given the new contents where it stands.
+void rewrite_in_place(replace_target& t, parts_list parts, const char* path) {
+    write_in_place(t.in_place.get(), parts, path);
+    if (!t.in_place.close()) {
+        fail(format("Could not write '%s'\r\n", path));
+    }
+}
+
+// Writes the temporary file, open as `fd`, whole and closes it, with the
+// mode and, where the run may give it, the owner of the file it replaces;
+// false when any of it failed.
+bool fill_temporary(descriptor& fd, const replace_target& t, parts_list parts) {
+    mode_t mode = 0;
+    if (t.exists) {
+        mode = t.old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    // Room for the whole file first: the file grows once, not with every
+    // part (which an in-memory file system pays for by copying what it
+    // holds). No room is a failed write.
+    bool ok = true;
+    if (const std::size_t total = total_size(parts); total > 0) {
+        const int reserved = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(total));
+        ok = reserved != ENOSPC && reserved != EFBIG && reserved != EDQUOT;
+    }
+    ok = ok && write_all(fd.get(), parts);
+    if (t.exists && (t.old.st_uid != ::geteuid() || t.old.st_gid != ::getegid())) {
+        // Only a run that may give files away keeps the owner; for others
+        // the new file is theirs, as any file they create.
+        [[maybe_unused]] const int kept = ::fchown(fd.get(), t.old.st_uid, t.old.st_gid);
+    }
+    ok = ::fchmod(fd.get(), mode) == 0 && ok;
+    return fd.close() && ok;
+}
+
 void write_output(const char* path, parts_list parts) {
     const removal_on_signal removal;
     const writes_fail_at_file_size_limit limit;
@@ -217,82 +302,34 @@ void write_output(const char* path, parts_list parts) {
         write_directly(path, parts);
         return;
     }
-    std::string target;
-    if (!final_path(path, target)) {
-        fail(format("Could not open '%s'\r\n", path));
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const descriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || name.empty()) {
-        fail(format("Could not open '%s'\r\n", path));
-    }
-    struct stat old {};
-    const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) {
-        // A name longer than the folder takes (never cut short to fit), or a
-        // folder that may not be searched.
-        fail(format("Could not open '%s'\r\n", path));
-    }
-    if (exists && !S_ISREG(old.st_mode)) {
+    replace_target t;
+    if (!find_target(path, t)) {
         // Made since the first look: no longer a plain file to replace.
         write_directly(path, parts);
         return;
     }
-    // An existing file must be one the run may write, as for fopen.
-    descriptor in_place;
-    if (exists) {
-        in_place.adopt(::openat(dir.get(), name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-        if (in_place.get() < 0) {
-            fail(format("Could not open '%s'\r\n", path));
-        }
-    }
-
     temporary_file made;
-    descriptor temp(create_temporary(dir.get(), folder, name, made));
+    descriptor temp(create_temporary(t.dir.get(), t.folder, t.name, made));
     if (temp.get() < 0) {
-        if (!exists) {
+        if (!t.exists) {
             fail(format("Could not open '%s'\r\n", path));
         }
-        write_in_place(in_place.get(), parts, path);
-        if (!in_place.close()) {
-            fail(format("Could not write '%s'\r\n", path));
-        }
+        rewrite_in_place(t, parts, path);
         return;
     }
-    mode_t mode = 0;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = write_all(temp.get(), parts);
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        // Only a run that may give files away keeps the owner; for others
-        // the new file is theirs, as any file they create.
-        [[maybe_unused]] const int kept = ::fchown(temp.get(), old.st_uid, old.st_gid);
-    }
-    ok = ::fchmod(temp.get(), mode) == 0 && ok;
-    ok = temp.close() && ok;
-    if (!ok) {
+    if (!fill_temporary(temp, t, parts)) {
         remove_temporary(made);
         fail(format("Could not write '%s'\r\n", path));
     }
     const removal_held held;
-    if (::renameat(dir.get(), made.name, dir.get(), name.c_str()) != 0) {
+    if (::renameat(t.dir.get(), made.name, t.dir.get(), t.name.c_str()) != 0) {
         const int why = errno;
-        ::unlinkat(dir.get(), made.name, 0);
+        ::unlinkat(t.dir.get(), made.name, 0);
         forget_temporary();
-        if (exists && (why == EPERM || why == EACCES)) {
+        if (t.exists && (why == EPERM || why == EACCES)) {
             // A sticky folder keeps another user's file from being replaced;
             // the converter would have written it where it stands.
-            write_in_place(in_place.get(), parts, path);
-            if (!in_place.close()) {
-                fail(format("Could not write '%s'\r\n", path));
-            }
+            rewrite_in_place(t, parts, path);
             return;
         }
         fail(format("Could not write '%s'\r\n", path));
@@ -308,19 +345,28 @@ std::string read_whole_file(const char* path, input_limit limit) {
         fail(format("Could not open '%s'\r\n", path));
     }
     std::string bytes;
+    bool sized = false;
     struct stat st {};
     if (::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+        sized = true;
         if (static_cast<std::uint64_t>(st.st_size) > limit.bytes) {
             fail_too_large(path, limit);
         }
         // One byte more, to see the end of a file that has not grown.
         bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
     }
-    char buffer[1 << 16];
+    // Read straight into the string: a plain file in one read of its size
+    // and one byte more (to see its end), anything else in blocks of 64 KiB.
+    constexpr std::size_t block = 1 << 16;
     for (;;) {
+        const std::size_t at = bytes.size();
         // Never more than one byte past the limit.
-        const std::size_t room = limit.bytes + 1 - bytes.size();
-        const ssize_t n = ::read(in.get(), buffer, std::min(sizeof buffer, room));
+        const std::size_t room = limit.bytes + 1 - at;
+        const std::size_t spare = bytes.capacity() - at;
+        const std::size_t ask = std::min(room, sized && spare > 0 ? spare : block);
+        bytes.resize(at + ask);
+        const ssize_t n = ::read(in.get(), bytes.data() + at, ask);
+        bytes.resize(at + (n > 0 ? static_cast<std::size_t>(n) : 0));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -330,7 +376,6 @@ std::string read_whole_file(const char* path, input_limit limit) {
         if (n == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
         if (bytes.size() > limit.bytes) {
             fail_too_large(path, limit);
         }

@@ -1,5 +1,6 @@
 #include "tracktext/element_check.h"
 
+#include "scenefile/scene_format.h"
 #include "track/element_pass.h"
 
 #include <cstdio>
@@ -9,8 +10,6 @@
 namespace tracktext {
 
 namespace {
-
-constexpr int start_model = 8;
 
 std::string cell(int c, int r) {
     char buf[16];
@@ -46,7 +45,7 @@ std::string element_report(const track_map& map, const element_table& table) {
     }
     bool any_start = false;
     for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
-        if (s.model == start_model) {
+        if (s.model == scenefile::start_model) {
             const int e = map.element[c][r];
             out += "Start element at cell " + cell(c, r) + ": code " + std::to_string(e) +
                    ", quarter turns " + std::to_string(table.entry[e][entry].turns) + "\r\n";

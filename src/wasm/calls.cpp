@@ -4,7 +4,7 @@
 #include "gltf/scene2gltf.h"
 #include "platform/failure.h"
 #include "preview/preview.h"
-#include "preview/svg_drawing.h"
+#include "scenefile/scene_format.h"
 #include "tracktext/programs.h"
 
 #include <malloc.h>
@@ -57,6 +57,6 @@ std::size_t t2s_bytes_in_use() {
 }
 
 int t2s_start_model() {
-    return preview::start_model;
+    return scenefile::start_model;
 }
 }
