@@ -20,7 +20,7 @@
 # even when hyperfine is installed), NO_CALLGRIND=1 (leave the instruction
 # counts out), TMPDIR (where the scratch directory is made).
 #
-# Exit status 0 when both ratios (tool / trk2scene) are at most 2, 1 when one
+# Exit status 0 when both ratios (tool / trk2scene) are at most 1.5, 1 when one
 # is larger, 2 on a setup error.
 set -euo pipefail
 
@@ -108,8 +108,8 @@ draw_ratio=$(awk -v a="$draw" -v b="$conv" 'BEGIN { printf "%.3f", a / b }')
 awk -v c="$conv" -v e="$export" -v d="$draw" -v er="$export_ratio" -v dr="$draw_ratio" \
     -v gs="$glb_size" -v ss="$svg_size" 'BEGIN {
     printf "median trk2scene (full-grid track):  %.3f ms\n", c * 1000
-    printf "median scene2gltf (full-grid scene): %.3f ms, ratio %s (target: at most 2)\n", e * 1000, er
-    printf "median scene2svg (full-grid scene):  %.3f ms, ratio %s (target: at most 2)\n", d * 1000, dr
+    printf "median scene2gltf (full-grid scene): %.3f ms, ratio %s (target: at most 1.5)\n", e * 1000, er
+    printf "median scene2svg (full-grid scene):  %.3f ms, ratio %s (target: at most 1.5)\n", d * 1000, dr
     printf "full-grid .glb: %d bytes, .svg: %d bytes\n", gs, ss }'
 
 if [[ -z ${NO_CALLGRIND:-} ]] && command -v valgrind >/dev/null; then
@@ -125,7 +125,7 @@ if [[ -z ${NO_CALLGRIND:-} ]] && command -v valgrind >/dev/null; then
             c, e, e / c, d, d / c }'
 fi
 
-if awk -v a="$export_ratio" -v b="$draw_ratio" 'BEGIN { exit !(a <= 2 && b <= 2) }'; then
+if awk -v a="$export_ratio" -v b="$draw_ratio" 'BEGIN { exit !(a <= 1.5 && b <= 1.5) }'; then
     echo "time targets met"
     exit 0
 fi

@@ -24,7 +24,7 @@
 #    with a 1 MiB and with a 100 MiB model library; prints both and the
 #    difference. The library is streamed, so the difference stays small.
 #
-# Exit status 0 when both targets are met (ratio at most 1.5, RSS difference
+# Exit status 0 when both targets are met (ratio at most 1.2, RSS difference
 # at most 1024 KiB), 1 when one is missed, 2 on a setup error.
 set -euo pipefail
 
@@ -135,7 +135,7 @@ cd "$root"
 
 ratio=$(awk -v a="$conv" -v b="$copy" 'BEGIN { printf "%.3f", a / b }')
 awk -v a="$conv" -v b="$copy" -v r="$ratio" 'BEGIN {
-    printf "median trk2scene: %.3f ms\nmedian cp:        %.3f ms\nratio:            %s (target: at most 1.5)\n", a * 1000, b * 1000, r }'
+    printf "median trk2scene: %.3f ms\nmedian cp:        %.3f ms\nratio:            %s (target: at most 1.2)\n", a * 1000, b * 1000, r }'
 
 echo
 echo "== peak memory: 1 MiB vs 100 MiB model library (/usr/bin/time -v)"
@@ -164,7 +164,7 @@ echo "difference:                $diff_kb KiB (target: at most 1024)"
 
 echo
 status=0
-if awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }'; then
+if awk -v r="$ratio" 'BEGIN { exit !(r <= 1.2) }'; then
     echo "time target met"
 else
     echo "time target MISSED"

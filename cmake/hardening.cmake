@@ -18,5 +18,12 @@ if(TRK2SCENE_HARDEN AND NOT TRK2SCENE_SANITIZE AND NOT TRK2SCENE_FUZZ)
   add_compile_options(
     -fstack-protector-strong
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-  add_link_options(-Wl,-z,relro,-z,now)
+  if(WIN32)
+    # A Windows program's own: relocatable anywhere in the address space
+    # (ASLR, also above 4 GB), no code run from data pages; the stack
+    # protector named at the link, so that its runtime comes in.
+    add_link_options(-fstack-protector-strong -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
+  else()
+    add_link_options(-Wl,-z,relro,-z,now)
+  endif()
 endif()

@@ -1,14 +1,14 @@
 #include "driver/gather.h"
 
 #include "driver/orient.h"
+#include "scenefile/scene_format.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float scale_factor = 16.0f;
+constexpr auto scale_factor = static_cast<float>(scenefile::units_per_track_unit);
 constexpr double merge_threshold = 0.0001;
-constexpr std::int32_t start_model = 8;
 
 float scaled(float v) {
     return static_cast<float>(static_cast<double>(scale_factor) * static_cast<double>(v));
@@ -76,7 +76,7 @@ void gather(const placed_object* objects, int count, scene& s) {
         if (append) {
             list.append(model, sz, sx, sy, o.angle);
         }
-        if (model == start_model) {
+        if (model == scenefile::start_model) {
             start_element_step(s, o.angle);
         }
     }

@@ -1,6 +1,8 @@
 #include "driver/orient.h"
 
+#include "numbers/fixed.h"
 #include "platform/failure.h"
+#include "scenefile/scene_format.h"
 
 #include <cmath>
 
@@ -9,7 +11,6 @@ namespace {
 constexpr double two_pi = 6.2831853072;
 constexpr double pi = 3.1415926536;
 constexpr double degrees_per_quarter = 90.0;
-constexpr std::int32_t start_model = 8;
 
 constexpr double start_z = -2.0;
 constexpr double start_x = -1.5;
@@ -53,7 +54,10 @@ void start_element_step(scene& s, float angle) {
     } else {
         platform::say("Some error\r\n");
     }
-    platform::say(platform::format("Rotated %1.2f degrees\r\n", q * degrees_per_quarter));
+    char degrees[numbers::fixed_room];
+    platform::say("Rotated " +
+                  std::string(degrees, numbers::put_fixed(degrees, q * degrees_per_quarter, 2)) +
+                  " degrees\r\n");
 
     float& last = s.list.angle[static_cast<std::size_t>(s.list.kept - 1)];
     const std::int32_t lq = quadrant(last);
@@ -72,7 +76,7 @@ void orient_pass(scene& s) {
         list.x[k] = mul(list.x[k], o.xmul);
         list.y[k] = mul(list.y[k], o.ymul);
         list.angle[k] = add(list.angle[k], o.aoff);
-        if (list.model[k] == start_model) {
+        if (list.model[k] == scenefile::start_model) {
             s.offsets.z = static_cast<float>(start_z - static_cast<double>(list.z[k]));
             s.offsets.x = static_cast<float>(start_x - static_cast<double>(list.x[k]));
             s.offsets.y = static_cast<float>(start_y - static_cast<double>(list.y[k]));

@@ -3,6 +3,7 @@
 #include "numbers/fixed.h"
 #include "platform/failure.h"
 #include "platform/textio.h"
+#include "scenefile/scene_format.h"
 
 #include <charconv>
 #include <cstdint>
@@ -18,7 +19,8 @@ constexpr const char* lighting_header = "ambient 0.5\n"
                                         "background 140 180 210\n"
                                         "clfactors 1.0 1.0 1.0\n";
 
-constexpr std::int32_t leading_model = 118;
+using scenefile::leading_model;
+using scenefile::model_with_companion;
 constexpr float leading_distance = 480.0f;
 constexpr double leading_height = -0.05;
 
@@ -56,14 +58,8 @@ void copy_library(const char* library, platform::text_writer& out) {
     if (!in.open(library)) {
         platform::fail("Could not open 'mdls4zu'\r\n");
     }
-    const std::size_t chunk = 1 << 14;
-    std::unique_ptr<char[]> buffer(new char[chunk]);
-    for (;;) {
-        const std::size_t n = in.read(buffer.get(), chunk);
-        if (n == 0) {
-            break;
-        }
-        out.write(std::string_view(buffer.get(), n));
+    for (std::string_view run = in.read_run(); !run.empty(); run = in.read_run()) {
+        out.write(run);
     }
     if (in.failed()) {
         platform::fail("Could not read 'mdls4zu'\r\n");

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "driver/scene.h"
+#include "scenefile/scene_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +33,6 @@ struct object_line {
     double angle = 0;
     char kind = '1';
 };
-
-constexpr std::int32_t model_with_companion = 99;
-constexpr std::int32_t companion_model = 133;
-constexpr double companion_height = 11.25;
 
 // The leading object line of `s`: model 118, 0.05 under the scene's
 // offset, 480 scene units from it along x and y as the scene is turned
@@ -58,8 +55,9 @@ template <class Visit> void for_each_object_line(const scene& s, Visit&& visit) 
                                static_cast<double>(list.angle[k]),
                                '1'};
         visit(line);
-        if (line.model == model_with_companion) {
-            visit(object_line{companion_model, line.z + companion_height, line.x, line.y,
+        if (line.model == scenefile::model_with_companion) {
+            visit(object_line{scenefile::companion_model, line.z + scenefile::companion_height,
+                              line.x, line.y,
                               line.angle, '3'});
         }
     }

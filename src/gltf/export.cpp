@@ -2,14 +2,15 @@
 
 #include "gltf/frame.h"
 #include "gltf/mesh.h"
+#include "gltf/mesh_store.h"
+#include "numbers/round_trip.h"
 #include "platform/failure.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -18,99 +19,27 @@ namespace gltf {
 
 namespace {
 
-constexpr int array_buffer = 34962;         // vertex data
-constexpr int element_array_buffer = 34963; // index data
-constexpr int component_float = 5126;
-constexpr int component_unsigned_short = 5123;
-constexpr int component_unsigned_int = 5125;
-constexpr int mode_triangles = 4;
+// A RapidJSON output stream (its Stream concept: Ch, Put and Flush) that
+// appends to a string: the JSON is written straight into the .glb's text.
+struct string_output {
+    using Ch = char;
+    std::string* text;
+    void Put(char c) { text->push_back(c); }
+    void Flush() {}
+};
 
-using json_writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using json_writer = rapidjson::Writer<string_output>;
 
-// A vertex in the buffer: its position and its normal, three floats each.
-constexpr std::size_t vertex_bytes = 6 * sizeof(float);
+// ---- Text of the document ----------------------------------------------------
 
-// Unsigned 16-bit indices serve a primitive of at most 65535 vertices: its
-// indices stay below 65535, the one value glTF keeps from 16-bit indices
-// (primitive restart). Larger primitives take 32-bit indices.
-constexpr std::size_t largest_short_indexed = 65535;
-
-// The bytes of a primitive's indices in the buffer, padded to a multiple of 4.
-std::size_t index_run_bytes(std::size_t indices, std::size_t vertices) {
-    const std::size_t each = vertices <= largest_short_indexed ? 2 : 4;
-    return (indices * each + 3) / 4 * 4;
-}
-
-void append_bytes(std::string& out, const void* data, std::size_t size) {
-    out.append(static_cast<const char*>(data), size);
-}
-
-void pad(std::string& out, char with) {
-    while (out.size() % 4 != 0) {
-        out.push_back(with);
-    }
-}
-
-// The decimal text of v when v is the double nearest to a number of at most
-// three decimals (as every number of a scene file written by trk2scene is):
-// k / 1000 for the integer k nearest to v * 1000, trailing zeros dropped.
-// Division of two integers below 2^53 is rounded like the reading of the
-// decimal k / 1000, so the text reads back as v exactly; and no other text of
-// at most three decimals reads as v (they lie 0.001 apart, the doubles below
-// 10^12 less than 10^-3), so it is also the shortest. Empty otherwise.
-std::string_view short_decimal(double v, char (&buffer)[32]) {
-    if (!(std::fabs(v) < 1e12)) {
-        return {};
-    }
-    const std::int64_t k = std::llround(v * 1000);
-    if (static_cast<double>(k) / 1000 != v) {
-        return {};
-    }
-    char* p = buffer;
-    std::uint64_t magnitude =
-        k < 0 ? static_cast<std::uint64_t>(-k) : static_cast<std::uint64_t>(k);
-    if (k < 0) {
-        *p++ = '-';
-    }
-    p = std::to_chars(p, buffer + sizeof buffer, magnitude / 1000).ptr;
-    unsigned fraction = static_cast<unsigned>(magnitude % 1000);
-    if (fraction != 0) {
-        *p++ = '.';
-        const char digits[3] = {static_cast<char>('0' + fraction / 100),
-                                static_cast<char>('0' + fraction / 10 % 10),
-                                static_cast<char>('0' + fraction % 10)};
-        int count = 3;
-        while (digits[count - 1] == '0') {
-            --count;
-        }
-        for (int i = 0; i < count; ++i) {
-            *p++ = digits[i];
-        }
-    }
-    return {buffer, static_cast<std::size_t>(p - buffer)};
-}
-
-// Whole numbers as integers ("140", not "140.0"), numbers of at most three
-// decimals as such, the others with RapidJSON's digits (those of its
-// Writer::Double), which read back as the same double. Every number here is
-// finite: the scene file's numbers are bounded, and so is what follows from
-// them.
+// The shortest text that reads back as v (numbers::put_round_trip): whole
+// numbers as integers ("140", not "140.0"), numbers of at most three decimals
+// as such, the others with the digits RapidJSON's Writer::Double gives. Every
+// number here is finite: the scene file's numbers are bounded, and so is what
+// follows from them.
 void append_number(std::string& out, double v) {
-    char buffer[32];
-    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
-        const char* end =
-            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(v)).ptr;
-        out.append(buffer, static_cast<std::size_t>(end - buffer));
-        return;
-    }
-    const std::string_view text = short_decimal(v, buffer);
-    if (!text.empty()) {
-        out.append(text);
-        return;
-    }
-    constexpr int rapidjson_decimal_places = 324; // Writer's default
-    const char* end = rapidjson::internal::dtoa(v, buffer, rapidjson_decimal_places);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    char buffer[numbers::round_trip_room];
+    out.append(buffer, numbers::put_round_trip(buffer, v));
 }
 
 // "[a,b,c]"
@@ -126,16 +55,54 @@ void append_numbers(std::string& out, const std::array<double, N>& values) {
     out += ']';
 }
 
-void number(json_writer& w, double v) {
-    std::string text;
-    append_number(text, v);
-    w.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+// The writer and the text it writes into.
+struct json_document {
+    std::string& text;
+    string_output out{&text};
+    json_writer w{out};
+};
+
+// Starts a value of `type` whose JSON text the caller then appends to
+// d.text itself: the writer puts the comma in front and counts the value, as
+// its RawValue does (which would copy the text a byte at a time: for the
+// nodes of a large scene, as long as the rest of the export takes).
+void begin_raw_value(json_document& d, rapidjson::Type type) {
+    d.w.RawValue("", 0, type);
 }
 
-template <std::size_t N> void numbers(json_writer& w, const std::array<double, N>& values) {
+void raw_value(json_document& d, std::string_view value, rapidjson::Type type) {
+    begin_raw_value(d, type);
+    d.text.append(value);
+}
+
+// "[a,b,c]" at `out`, which has room for N round-trip numbers and N + 1
+// more characters; returns the end.
+template <std::size_t N> char* put_number_array(char* out, const std::array<double, N>& values) {
+    *out++ = '[';
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) {
+            *out++ = ',';
+        }
+        out = numbers::put_round_trip(out, values[i]);
+    }
+    *out++ = ']';
+    return out;
+}
+
+void put_number(json_document& d, double v) {
+    std::string text;
+    append_number(text, v);
+    raw_value(d, text, rapidjson::kNumberType);
+}
+
+template <std::size_t N> void put_numbers(json_document& d, const std::array<double, N>& values) {
     std::string text;
     append_numbers(text, values);
-    w.RawValue(text.data(), text.size(), rapidjson::kArrayType);
+    raw_value(d, text, rapidjson::kArrayType);
+}
+
+void put_numbers(json_document& d, const double (&values)[3]) {
+    put_numbers(d, std::array<double, 3>{values[0], values[1], values[2]});
 }
 
 // `t` as a JSON string's contents: a quote and a backslash escaped (the
@@ -151,10 +118,6 @@ std::string json_text(std::string_view t) {
     return out;
 }
 
-void numbers(json_writer& w, const double (&values)[3]) {
-    numbers(w, std::array<double, 3>{values[0], values[1], values[2]});
-}
-
 void key(json_writer& w, std::string_view k) {
     w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()));
 }
@@ -163,133 +126,205 @@ void text(json_writer& w, std::string_view t) {
     w.String(t.data(), static_cast<rapidjson::SizeType>(t.size()));
 }
 
-struct accessor {
-    int view = 0;
-    std::size_t offset = 0; // within the view
-    std::size_t count = 0;
-    int component = 0;
-    bool vec3 = false;
-    bool bounds = false;
-    float min[3] = {};
-    float max[3] = {};
+// ---- The models in use ---------------------------------------------------------
+
+// A model the objects use, with its mesh and the start of its nodes' text.
+struct used_model {
+    std::string node_head; // {"name":"<number> <name>, line   (JSON)
+    int mesh = -1;
 };
 
-struct primitive_ref {
-    int position = 0;
-    int normal = 0;
-    int indices = 0;
-    int material = 0;
-};
+// In ascending model number.
+using used_models = std::map<int, used_model>;
 
-struct mesh_ref {
-    std::string name;
-    std::vector<primitive_ref> primitives;
-};
+[[noreturn]] void refuse_too_large(const std::string& scene_name) {
+    platform::fail(platform::format("File '%s': its binary glTF would be larger than %zu "
+                                    "bytes, the most scene2gltf writes\r\n",
+                                    scene_name.c_str(), max_glb_bytes));
+}
 
-// The meshes, materials and accessors of a scene, and the bytes of its
-// buffer, gathered before the JSON is written.
-class mesh_store {
-  public:
-    // The index of the new mesh, or -1 when the model has no faces.
-    int add_mesh(const scenefile::model& m, const std::string& name) {
-        const std::vector<primitive_mesh> primitives = mesh_of(m);
-        if (primitives.empty()) {
-            return -1;
-        }
-        mesh_ref mesh;
-        mesh.name = name;
-        for (const primitive_mesh& p : primitives) {
-            primitive_ref ref;
-            ref.material = material_for(p.col);
-            ref.position = add_vectors(p.positions, true);
-            ref.normal = add_vectors(p.normals, false);
-            ref.indices = add_indices(p.indices, p.vertex_count());
-            mesh.primitives.push_back(ref);
-        }
-        meshes.push_back(std::move(mesh));
-        return static_cast<int>(meshes.size()) - 1;
+used_models models_in_use(const scenefile::scene& s) {
+    used_models used;
+    for (const scenefile::scene_object& o : s.objects) {
+        used.emplace(o.model, used_model{});
     }
+    return used;
+}
 
-    std::vector<mesh_ref> meshes;
-    std::vector<scenefile::colour> materials;
-    std::vector<accessor> accessors;
-    std::string vertex_bytes;
-    std::string index_bytes;
-
-  private:
-    int material_for(const scenefile::colour& c) {
-        const int key = (c.r << 16) | (c.g << 8) | c.b;
-        const auto [it, added] = material_index_.emplace(key, static_cast<int>(materials.size()));
-        if (added) {
-            materials.push_back(c);
+// The size of the binary chunk, found before any mesh is made, and refused
+// beyond the limit.
+std::size_t binary_size(const used_models& used, const scenefile::model_library& library,
+                        const std::string& scene_name) {
+    std::size_t size = 0;
+    for (const auto& entry : used) {
+        // Every vertex takes vertex_bytes: more vertices than fit the rest
+        // of the limit are more than enough to refuse the file.
+        const std::size_t enough = (max_glb_bytes - size) / vertex_bytes;
+        for (const primitive_size& p :
+             mesh_size(scenefile::model_for(library, entry.first), enough)) {
+            size += p.vertices * vertex_bytes + index_run_bytes(p.indices, p.vertices);
         }
-        return it->second;
-    }
-
-    int add_vectors(const std::vector<float>& values, bool with_bounds) {
-        accessor acc;
-        acc.view = 0;
-        acc.offset = vertex_bytes.size();
-        acc.count = values.size() / 3;
-        acc.component = component_float;
-        acc.vec3 = true;
-        acc.bounds = with_bounds;
-        if (with_bounds) {
-            for (int k = 0; k < 3; ++k) {
-                acc.min[k] = values[k];
-                acc.max[k] = values[k];
-                for (std::size_t i = k; i < values.size(); i += 3) {
-                    acc.min[k] = std::min(acc.min[k], values[i]);
-                    acc.max[k] = std::max(acc.max[k], values[i]);
-                }
-            }
+        if (size > max_glb_bytes) {
+            refuse_too_large(scene_name);
         }
-        append_bytes(vertex_bytes, values.data(), values.size() * sizeof(float));
-        accessors.push_back(acc);
-        return static_cast<int>(accessors.size()) - 1;
     }
+    return size;
+}
 
-    int add_indices(const std::vector<std::uint32_t>& indices, std::size_t vertex_count) {
-        accessor acc;
-        acc.view = 1;
-        acc.offset = index_bytes.size();
-        acc.count = indices.size();
-        if (vertex_count <= largest_short_indexed) {
-            acc.component = component_unsigned_short;
-            for (std::uint32_t i : indices) {
-                const auto v = static_cast<std::uint16_t>(i);
-                append_bytes(index_bytes, &v, sizeof v);
-            }
-        } else {
-            acc.component = component_unsigned_int;
-            append_bytes(index_bytes, indices.data(), indices.size() * sizeof(std::uint32_t));
-        }
-        pad(index_bytes, '\0');
-        accessors.push_back(acc);
-        return static_cast<int>(accessors.size()) - 1;
+// Each model's mesh, and its nodes' name.
+mesh_store make_meshes(used_models& used, const scenefile::model_library& library) {
+    mesh_store store;
+    for (auto& [number, u] : used) {
+        const scenefile::model m = scenefile::model_for(library, number);
+        const std::string name = printable(std::to_string(number) + " " + m.name);
+        u.mesh = store.add_mesh(m, name);
+        u.node_head = "{\"name\":\"" + json_text(name) + ", line ";
     }
+    return store;
+}
 
-    std::map<int, int> material_index_; // packed colour -> material
-};
+// ---- The document, part by part -------------------------------------------------
 
-void write_header_extras(json_writer& w, const scenefile::lighting& light) {
+void write_asset(json_document& d) {
+    json_writer& w = d.w;
+    key(w, "asset");
     w.StartObject();
-    key(w, "ambient");
-    number(w, light.ambient);
-    key(w, "headlight");
-    number(w, light.headlight);
-    key(w, "directional");
-    number(w, light.directional);
-    key(w, "lightdir");
-    numbers(w, light.lightdir);
-    key(w, "background");
-    numbers(w, light.background);
-    key(w, "clfactors");
-    numbers(w, light.clfactors);
+    key(w, "version");
+    text(w, "2.0");
+    key(w, "generator");
+    text(w, "scene2gltf (trk2scene)");
     w.EndObject();
 }
 
-void write_meshes(json_writer& w, const mesh_store& store) {
+// The directional light of KHR_lights_punctual.
+void write_light(json_document& d, const scenefile::lighting& light) {
+    json_writer& w = d.w;
+    key(w, "extensionsUsed");
+    w.StartArray();
+    text(w, "KHR_lights_punctual");
+    w.EndArray();
+    key(w, "extensions");
+    w.StartObject();
+    key(w, "KHR_lights_punctual");
+    w.StartObject();
+    key(w, "lights");
+    w.StartArray();
+    w.StartObject();
+    key(w, "name");
+    text(w, "directional");
+    key(w, "type");
+    text(w, "directional");
+    key(w, "color");
+    put_numbers(d, std::array<double, 3>{1, 1, 1});
+    key(w, "intensity");
+    put_number(d, std::max(0.0, light.directional));
+    w.EndObject();
+    w.EndArray();
+    w.EndObject();
+    w.EndObject();
+}
+
+// The lighting header, as the scene's extras.
+void write_header_extras(json_document& d, const scenefile::lighting& light) {
+    json_writer& w = d.w;
+    w.StartObject();
+    key(w, "ambient");
+    put_number(d, light.ambient);
+    key(w, "headlight");
+    put_number(d, light.headlight);
+    key(w, "directional");
+    put_number(d, light.directional);
+    key(w, "lightdir");
+    put_numbers(d, light.lightdir);
+    key(w, "background");
+    put_numbers(d, light.background);
+    key(w, "clfactors");
+    put_numbers(d, light.clfactors);
+    w.EndObject();
+}
+
+// The one scene, of all `node_count` nodes.
+void write_scene(json_document& d, std::string_view title, std::size_t node_count,
+                 const scenefile::lighting& light) {
+    json_writer& w = d.w;
+    key(w, "scene");
+    w.Int(0);
+    key(w, "scenes");
+    w.StartArray();
+    w.StartObject();
+    key(w, "name");
+    text(w, printable(title));
+    // [0,1,...]: as the writer writes it, made here in one piece (the writer
+    // puts out a byte at a time).
+    key(w, "nodes");
+    begin_raw_value(d, rapidjson::kArrayType);
+    char digits[24];
+    for (std::size_t i = 0; i < node_count; ++i) {
+        digits[0] = i == 0 ? '[' : ',';
+        const char* end = std::to_chars(digits + 1, digits + sizeof digits, i).ptr;
+        d.text.append(digits, static_cast<std::size_t>(end - digits));
+    }
+    d.text += node_count == 0 ? "[]" : "]";
+    key(w, "extras");
+    write_header_extras(d, light);
+    w.EndObject();
+    w.EndArray();
+}
+
+// The nodes: one per object line, then the light. Their text is written
+// here, straight into the document, exactly as the writer would write it
+// ({"name":...,"mesh":...,"translation":[...],"rotation":[...]}): the names
+// need no escaping again, and a scene has few distinct angles, so each one's
+// rotation is made once.
+void write_nodes(json_document& d, const scenefile::scene& s, const used_models& used) {
+    key(d.w, "nodes");
+    begin_raw_value(d, rapidjson::kArrayType);
+    // Each node is made in `node` and appended in one piece: its name's head,
+    // and room for the rest (three numbers, a rotation of four, the digits
+    // and the keys).
+    std::size_t longest_head = 0;
+    for (const auto& entry : used) {
+        longest_head = std::max(longest_head, entry.second.node_head.size());
+    }
+    std::string node(longest_head + 7 * numbers::round_trip_room + 128, '\0');
+    std::map<double, std::string> rotations;
+    d.text += '[';
+    for (const scenefile::scene_object& o : s.objects) {
+        const used_model& u = used.find(o.model)->second;
+        char* const start = node.data();
+        char* const room_end = start + node.size();
+        char* p = start;
+        const auto text = [&p](std::string_view t) {
+            std::memcpy(p, t.data(), t.size());
+            p += t.size();
+        };
+        text(u.node_head);
+        p = std::to_chars(p, room_end, o.line).ptr;
+        text("\"");
+        if (u.mesh >= 0) {
+            text(",\"mesh\":");
+            p = std::to_chars(p, room_end, u.mesh).ptr;
+        }
+        text(",\"translation\":");
+        p = put_number_array(p, to_gltf(o.x, o.y, o.z));
+        if (o.angle != 0) {
+            text(",\"rotation\":");
+            auto [it, added] = rotations.try_emplace(o.angle);
+            if (added) {
+                append_numbers(it->second, turn_about_vertical(o.angle));
+            }
+            text(it->second);
+        }
+        text("},");
+        d.text.append(start, static_cast<std::size_t>(p - start));
+    }
+    d.text += "{\"name\":\"light\",\"rotation\":";
+    append_numbers(d.text, light_rotation(s.light.lightdir));
+    d.text += ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}]";
+}
+
+void write_meshes(json_document& d, const mesh_store& store) {
+    json_writer& w = d.w;
     key(w, "meshes");
     w.StartArray();
     for (const mesh_ref& m : store.meshes) {
@@ -319,7 +354,10 @@ void write_meshes(json_writer& w, const mesh_store& store) {
         w.EndObject();
     }
     w.EndArray();
+}
 
+void write_materials(json_document& d, const mesh_store& store) {
+    json_writer& w = d.w;
     key(w, "materials");
     w.StartArray();
     for (const scenefile::colour& c : store.materials) {
@@ -330,8 +368,8 @@ void write_meshes(json_writer& w, const mesh_store& store) {
         key(w, "pbrMetallicRoughness");
         w.StartObject();
         key(w, "baseColorFactor");
-        numbers(w, std::array<double, 4>{srgb_to_linear(c.r), srgb_to_linear(c.g),
-                                         srgb_to_linear(c.b), 1.0});
+        put_numbers(d, std::array<double, 4>{srgb_to_linear(c.r), srgb_to_linear(c.g),
+                                             srgb_to_linear(c.b), 1.0});
         key(w, "metallicFactor");
         w.Int(0);
         key(w, "roughnessFactor");
@@ -340,7 +378,10 @@ void write_meshes(json_writer& w, const mesh_store& store) {
         w.EndObject();
     }
     w.EndArray();
+}
 
+void write_accessors(json_document& d, const mesh_store& store) {
+    json_writer& w = d.w;
     key(w, "accessors");
     w.StartArray();
     for (const accessor& a : store.accessors) {
@@ -357,14 +398,18 @@ void write_meshes(json_writer& w, const mesh_store& store) {
         text(w, a.vec3 ? "VEC3" : "SCALAR");
         if (a.bounds) {
             key(w, "min");
-            numbers(w, std::array<double, 3>{a.min[0], a.min[1], a.min[2]});
+            put_numbers(d, std::array<double, 3>{a.min[0], a.min[1], a.min[2]});
             key(w, "max");
-            numbers(w, std::array<double, 3>{a.max[0], a.max[1], a.max[2]});
+            put_numbers(d, std::array<double, 3>{a.max[0], a.max[1], a.max[2]});
         }
         w.EndObject();
     }
     w.EndArray();
+}
 
+// The two buffer views (vertex data, then index data) and the one buffer.
+void write_buffers(json_document& d, const mesh_store& store) {
+    json_writer& w = d.w;
     const std::size_t index_offset = store.vertex_bytes.size(); // floats: a multiple of 4
     key(w, "bufferViews");
     w.StartArray();
@@ -403,11 +448,43 @@ void write_meshes(json_writer& w, const mesh_store& store) {
     w.EndArray();
 }
 
+// ---- The container ---------------------------------------------------------------
+
 void put_u32(std::string& out, std::uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16),
-                                static_cast<unsigned char>(v >> 24)};
-    append_bytes(out, b, 4);
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.append(b, 4);
+}
+
+// The length of the .glb's header and of the JSON chunk's header.
+constexpr std::size_t heads_bytes = 12 + 8;
+
+// Completes `out`, whose head holds room for the two headers and then the
+// JSON: the headers, the JSON's padding and the binary chunk (none when the
+// store is empty).
+void complete_container(glb_file& out, mesh_store& store, std::size_t bin_size,
+                        const std::string& scene_name) {
+    const bool has_buffer = !store.vertex_bytes.empty();
+    const std::size_t json_size = (out.head.size() - heads_bytes + 3) / 4 * 4;
+    const std::size_t total = heads_bytes + json_size + (has_buffer ? 8 + bin_size : 0);
+    if (total > max_glb_bytes) {
+        refuse_too_large(scene_name);
+    }
+    out.head.append(heads_bytes + json_size - out.head.size(), ' ');
+    std::string heads = "glTF";
+    put_u32(heads, 2);
+    put_u32(heads, static_cast<std::uint32_t>(total));
+    put_u32(heads, static_cast<std::uint32_t>(json_size));
+    heads.append("JSON", 4);
+    out.head.replace(0, heads_bytes, heads);
+    if (has_buffer) {
+        // Both parts are multiples of 4 bytes long, so the chunk needs no
+        // padding of its own.
+        put_u32(out.head, static_cast<std::uint32_t>(bin_size));
+        out.head.append("BIN\0", 4);
+        out.vertices = std::move(store.vertex_bytes);
+        out.indices = std::move(store.index_bytes);
+    }
 }
 
 } // namespace
@@ -424,171 +501,31 @@ std::string printable(std::string_view t) {
 
 glb_file make_glb(const scenefile::scene& s, const scenefile::model_library& library,
                   std::string_view title, const std::string& scene_name) {
-    const auto too_large = [&scene_name] {
-        platform::fail(platform::format("File '%s': its binary glTF would be larger than %zu "
-                                        "bytes, the most scene2gltf writes\r\n",
-                                        scene_name.c_str(), max_glb_bytes));
-    };
-    // The models in use, in ascending number, each with its mesh.
-    struct used_model {
-        std::string node_head; // {"name":"<number> <name>, line   (JSON)
-        int mesh = -1;
-    };
-    std::map<int, used_model> used;
-    for (const scenefile::scene_object& o : s.objects) {
-        used.emplace(o.model, used_model{});
-    }
-    // The size of the binary chunk, before any mesh is made.
-    std::size_t bin_size = 0;
-    for (const auto& entry : used) {
-        // Every vertex takes vertex_bytes: more vertices than fit the rest
-        // of the limit are more than enough to refuse the file.
-        const std::size_t enough = (max_glb_bytes - bin_size) / vertex_bytes;
-        for (const primitive_size& p :
-             mesh_size(scenefile::model_for(library, entry.first), enough)) {
-            bin_size += p.vertices * vertex_bytes + index_run_bytes(p.indices, p.vertices);
-        }
-        if (bin_size > max_glb_bytes) {
-            too_large();
-        }
-    }
-    mesh_store store;
-    for (auto& [number, u] : used) {
-        const scenefile::model m = scenefile::model_for(library, number);
-        const std::string name = printable(std::to_string(number) + " " + m.name);
-        u.mesh = store.add_mesh(m, name);
-        u.node_head = "{\"name\":\"" + json_text(name) + ", line ";
-    }
+    used_models used = models_in_use(s);
+    const std::size_t bin_size = binary_size(used, library, scene_name);
+    mesh_store store = make_meshes(used, library);
 
-    rapidjson::StringBuffer buffer;
-    buffer.Reserve(256 + 96 * s.objects.size() + 128 * store.accessors.size());
-    json_writer w(buffer);
-    bool complete = true;
-    w.StartObject();
-    key(w, "asset");
-    w.StartObject();
-    key(w, "version");
-    text(w, "2.0");
-    key(w, "generator");
-    text(w, "scene2gltf (trk2scene)");
-    w.EndObject();
-
-    key(w, "extensionsUsed");
-    w.StartArray();
-    text(w, "KHR_lights_punctual");
-    w.EndArray();
-    key(w, "extensions");
-    w.StartObject();
-    key(w, "KHR_lights_punctual");
-    w.StartObject();
-    key(w, "lights");
-    w.StartArray();
-    w.StartObject();
-    key(w, "name");
-    text(w, "directional");
-    key(w, "type");
-    text(w, "directional");
-    key(w, "color");
-    numbers(w, std::array<double, 3>{1, 1, 1});
-    key(w, "intensity");
-    number(w, std::max(0.0, s.light.directional));
-    w.EndObject();
-    w.EndArray();
-    w.EndObject();
-    w.EndObject();
-
-    const std::size_t light_node = s.objects.size();
-    key(w, "scene");
-    w.Int(0);
-    key(w, "scenes");
-    w.StartArray();
-    w.StartObject();
-    key(w, "name");
-    text(w, printable(title));
-    key(w, "nodes");
-    w.StartArray();
-    for (std::size_t i = 0; i <= light_node; ++i) {
-        w.Uint64(i);
+    glb_file out;
+    // Room for the whole text at once: a node takes some 120 bytes, an
+    // accessor some 150 (only the part written is ever touched).
+    out.head.reserve(heads_bytes + 1024 + 192 * s.objects.size() + 192 * store.accessors.size());
+    out.head.assign(heads_bytes, '\0'); // filled in last
+    json_document json{out.head};
+    json.w.StartObject();
+    write_asset(json);
+    write_light(json, s.light);
+    write_scene(json, title, s.objects.size() + 1, s.light); // the objects' nodes and the light
+    write_nodes(json, s, used);
+    if (!store.vertex_bytes.empty()) {
+        write_meshes(json, store);
+        write_materials(json, store);
+        write_accessors(json, store);
+        write_buffers(json, store);
     }
-    w.EndArray();
-    key(w, "extras");
-    write_header_extras(w, s.light);
-    w.EndObject();
-    w.EndArray();
-
-    // The nodes: one per object line, then the light. Their text is made
-    // here exactly as the writer would write it ({"name":...,"mesh":...,
-    // "translation":[...],"rotation":[...]}) and goes into the buffer in one
-    // piece behind the writer's own prefix: the names need no escaping again,
-    // and a scene has few distinct angles, so each one's rotation is made
-    // once.
-    key(w, "nodes");
-    w.RawValue("", 0, rapidjson::kArrayType); // the writer's prefix and count
-    const auto put_raw = [&buffer](std::string_view t) {
-        std::memcpy(buffer.Push(t.size()), t.data(), t.size());
-    };
-    std::string node = "[";
-    std::map<double, std::string> rotations;
-    char digits[24];
-    for (const scenefile::scene_object& o : s.objects) {
-        const used_model& u = used.find(o.model)->second;
-        node += u.node_head;
-        node.append(digits, std::to_chars(digits, digits + sizeof digits, o.line).ptr);
-        node += '"';
-        if (u.mesh >= 0) {
-            node += ",\"mesh\":";
-            node.append(digits, std::to_chars(digits, digits + sizeof digits, u.mesh).ptr);
-        }
-        node += ",\"translation\":";
-        append_numbers(node, to_gltf(o.x, o.y, o.z));
-        if (o.angle != 0) {
-            node += ",\"rotation\":";
-            auto [it, added] = rotations.try_emplace(o.angle);
-            if (added) {
-                append_numbers(it->second, turn_about_vertical(o.angle));
-            }
-            node += it->second;
-        }
-        node += "},";
-        put_raw(node);
-        node.clear();
-    }
-    node += "{\"name\":\"light\",\"rotation\":";
-    append_numbers(node, light_rotation(s.light.lightdir));
-    node += ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}]";
-    put_raw(node);
-
-    const bool has_buffer = !store.vertex_bytes.empty();
-    if (has_buffer) {
-        write_meshes(w, store);
-    }
-    complete = w.EndObject() && w.IsComplete();
-    if (!complete) {
+    if (!(json.w.EndObject() && json.w.IsComplete())) {
         platform::fail("Could not write the glTF document\r\n");
     }
-
-    const std::size_t json_size = (buffer.GetSize() + 3) / 4 * 4;
-    const std::size_t total = 12 + 8 + json_size + (has_buffer ? 8 + bin_size : 0);
-    if (total > max_glb_bytes) {
-        too_large();
-    }
-    glb_file out;
-    out.head.reserve(12 + 8 + json_size + 8);
-    out.head.append("glTF", 4);
-    put_u32(out.head, 2);
-    put_u32(out.head, static_cast<std::uint32_t>(total));
-    put_u32(out.head, static_cast<std::uint32_t>(json_size));
-    out.head.append("JSON", 4);
-    out.head.append(buffer.GetString(), buffer.GetSize());
-    pad(out.head, ' ');
-    if (has_buffer) {
-        // Both parts are multiples of 4 bytes long, so the chunk needs no
-        // padding of its own.
-        put_u32(out.head, static_cast<std::uint32_t>(bin_size));
-        out.head.append("BIN\0", 4);
-        out.vertices = std::move(store.vertex_bytes);
-        out.indices = std::move(store.index_bytes);
-    }
+    complete_container(out, store, bin_size, scene_name);
     return out;
 }
 

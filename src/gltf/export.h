@@ -33,16 +33,18 @@
 //   carry their bounds (min and max). A scene without any mesh has no
 //   buffer, no buffer views, no accessors and no binary chunk.
 //
-// Every number reads back as exactly the double it was made from: whole
-// numbers are written as integers, numbers of at most three decimals with
-// those decimals, others with RapidJSON's digits (Grisu2). Texts that end up in the file
-// (the scene file's name, model names of a library) keep their printable
-// ASCII characters; any other byte becomes '?'.
+// Every number reads back as exactly the double it was made from
+// (numbers/round_trip.h): whole numbers are written as integers, numbers of
+// at most three decimals with those decimals, others with the digits of
+// RapidJSON's Writer::Double (Grisu2). Texts that end up in the file (the
+// scene file's name, model names of a library) keep their printable ASCII
+// characters; any other byte becomes '?'.
 //
 // The JSON is written by RapidJSON's streaming writer straight from the
-// scene: no document tree is built, which keeps a scene of thousands of
-// object lines fast. The nodes, most of the document, are formatted here in
-// the writer's own form (the same bytes) and put into its buffer whole.
+// scene, part by part in the order above: no document tree is built, which
+// keeps a scene of thousands of object lines fast. The nodes, most of the
+// document, are formatted here in the writer's own form (the same bytes) and
+// handed to it whole, as one raw value.
 #pragma once
 
 #include <cstddef>

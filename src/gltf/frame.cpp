@@ -40,12 +40,4 @@ quaternion light_rotation(const double lightdir[3]) {
     return {x / norm, y / norm, 0.0, w / norm};
 }
 
-double srgb_to_linear(int value) {
-    const double c = value / 255.0;
-    if (c <= 0.04045) {
-        return c / 12.92;
-    }
-    return std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 } // namespace gltf

@@ -41,7 +41,9 @@ quaternion light_rotation(const double lightdir[3]);
 
 // An 8-bit sRGB component (0..255) as glTF's linear base colour factor
 // (0..1): c = v / 255, then c / 12.92 up to c = 0.04045 and
-// ((c + 0.055) / 1.055)^2.4 above it.
+// ((c + 0.055) / 1.055)^2.4 above it, the double nearest to the power's true
+// value. Looked up in a table made with mpmath (srgb_table.cpp), the same on
+// every build: the C libraries' pow differ in the last place for some.
 double srgb_to_linear(int value);
 
 } // namespace gltf

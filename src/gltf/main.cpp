@@ -1,7 +1,9 @@
 #include "gltf/scene2gltf.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
     platform::keep_going_without_console();
-    return gltf::run(argc, argv);
+    const platform::command_line line(argc, argv);
+    return gltf::run(line.argc(), line.argv());
 }

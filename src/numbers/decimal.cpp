@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace numbers {
@@ -312,39 +313,122 @@ bool exact_value(const decimal& d, double& out) {
 
 } // namespace
 
-bool read_decimal(std::string_view field, double& out) {
+reading read_decimal_field(std::string_view field, double& out) {
+    short_decimal quick;
+    const char* const end = field.data() + field.size();
+    if (scan_short_decimal(field.data(), end, quick) == end && quick.ok) {
+        out = quick.value;
+        return reading::ok;
+    }
     decimal d;
     if (!parse(field, d)) {
-        return false;
+        return reading::malformed;
     }
     if (d.count == 0) {
         out = signed_zero(d.negative);
-        return true;
+        return reading::ok;
     }
     if (d.point > 310) {
-        return false; // at least 10^310: beyond the largest double
+        return reading::out_of_range; // at least 10^310: beyond the largest double
     }
     if (d.point < -324) {
         out = signed_zero(d.negative); // below 10^-325: rounds to zero
-        return true;
+        return reading::ok;
     }
-    // Up to 15 digits and a power of ten up to 10^22 are exact doubles: one
-    // correctly rounded operation gives the nearest double.
-    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const long e10 = d.point - d.count;
-    if (d.count <= 15 && !d.more && e10 >= -22 && e10 <= 22) {
-        std::uint64_t n = 0;
-        for (int i = 0; i < d.count; ++i) {
-            n = n * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
+    return exact_value(d, out) ? reading::ok : reading::out_of_range;
+}
+
+bool read_decimal(std::string_view field, double& out) {
+    return read_decimal_field(field, out) == reading::ok;
+}
+
+std::size_t read_decimal_start(std::string_view text, double& out) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
         }
-        const double v = static_cast<double>(n);
-        const double r = e10 >= 0 ? v * powers[e10] : v / powers[-e10];
-        out = d.negative ? -r : r;
-        return true;
+        return i - from;
+    };
+    if (i < text.size() && text[i] == '-') {
+        ++i;
     }
-    return exact_value(d, out);
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    out = 0.0;
+    if (mantissa == 0) {
+        return 0;
+    }
+    const std::size_t before_exponent = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            i = before_exponent;
+        }
+    }
+    const std::string_view number = text.substr(0, i);
+    if (read_decimal_field(number, out) == reading::out_of_range) {
+        out = number.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+    }
+    return i;
+}
+
+reading read_unsigned(std::string_view field, std::uint64_t high, std::uint64_t& out) {
+    if (field.empty()) {
+        return reading::malformed;
+    }
+    std::uint64_t v = 0;
+    bool beyond = false; // beyond 2^64 - 1 (the rest of the digits are still checked)
+    for (const char c : field) {
+        if (!is_digit(c)) {
+            return reading::malformed;
+        }
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        beyond = beyond || v > (UINT64_MAX - d) / 10;
+        v = v * 10 + d;
+    }
+    if (beyond || v > high) {
+        return reading::out_of_range;
+    }
+    out = v;
+    return reading::ok;
+}
+
+reading read_whole(std::string_view field, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    const bool negative = !field.empty() && field.front() == '-';
+    std::uint64_t size = 0;
+    const reading r = read_unsigned(field.substr(negative ? 1 : 0), UINT64_MAX, size);
+    if (r != reading::ok) {
+        return r;
+    }
+    // The value, as long as it lies within the range of int64 at all.
+    constexpr std::uint64_t int64_size = std::uint64_t{1} << 63;
+    if (size > (negative ? int64_size : int64_size - 1)) {
+        return reading::out_of_range;
+    }
+    const std::int64_t v =
+        negative ? static_cast<std::int64_t>(0 - size) : static_cast<std::int64_t>(size);
+    if (v < low || v > high) {
+        return reading::out_of_range;
+    }
+    out = v;
+    return reading::ok;
+}
+
+std::int32_t wrapped_int(std::string_view digits) {
+    std::uint32_t v = 0;
+    for (const char c : digits) {
+        v = v * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<std::int32_t>(v);
 }
 
 } // namespace numbers

@@ -1,27 +1,13 @@
 #include "numbers/fixed.h"
 
+#include "numbers/digits.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace numbers {
 
 namespace {
-
-constexpr std::uint64_t pow10[] = {1, 10, 100, 1000};
-
-// The decimal digits of `v` (below 10^20), without leading zeros; "0" for 0.
-char* put_unsigned(char* out, std::uint64_t v) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) {
-        *out++ = digits[--n];
-    }
-    return out;
-}
 
 // The digits of the integer m * 2^e (m below 2^53, e up to 971), exactly:
 // a number in base 10^9 doubled e times.
@@ -47,73 +33,34 @@ char* put_big_integer(char* out, std::uint64_t m, int e) {
     }
     out = put_unsigned(out, limbs[count - 1]);
     for (int i = count - 2; i >= 0; --i) {
-        std::uint32_t v = limbs[i];
-        for (int k = 8; k >= 0; --k) {
-            out[k] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        out += 9;
+        char* const end = out + 9;
+        put_digits_before(end, limbs[i], 9);
+        out = end;
     }
     return out;
 }
 
 } // namespace
 
-// For |v| < 2^52 the rounding is done exactly in integers: v = m / 2^s with a
-// 53-bit m, so v * 10^decimals = m * 10^decimals / 2^s, where the product
-// stays below 2^63 and the remainder of the shift decides the rounding. Larger
-// doubles are whole numbers: their digits are worked out exactly, followed by
-// zeros.
-char* put_fixed(char* out, double v, int decimals) {
+// Larger doubles are whole numbers: their digits are worked out exactly,
+// followed by zeros.
+char* put_fixed_rare(char* out, double v, int decimals, trailing_zeros zeros) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     const bool negative = (bits >> 63) != 0;
     const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
-    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7ff) {
-        const char* text = m != 0 ? "nan" : "inf";
-        if (negative) {
-            *out++ = '-';
-        }
-        std::memcpy(out, text, 3);
-        return out + 3;
-    }
+    const std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
     if (negative) {
         *out++ = '-';
     }
-    if (biased >= 1023 + 52) {
-        out = put_big_integer(out, m | std::uint64_t{1} << 52, biased - 1075);
-        if (decimals > 0) {
-            *out++ = '.';
-            std::memset(out, '0', static_cast<std::size_t>(decimals));
-            out += decimals;
-        }
-        return out;
+    if (biased == 0x7ff) {
+        std::memcpy(out, m != 0 ? "nan" : "inf", 3);
+        return out + 3;
     }
-    int shift = 1074; // subnormal: v = m / 2^1074
-    if (biased != 0) {
-        m |= std::uint64_t{1} << 52;
-        shift = 1075 - biased; // 1 or more, as |v| < 2^52
-    }
-    const std::uint64_t scale = pow10[decimals];
-    const std::uint64_t units = m * scale; // below 2^53 * 2^10
-    std::uint64_t q = 0;                   // shift >= 64: below one half, rounds to 0
-    if (shift < 64) {
-        q = units >> shift;
-        const std::uint64_t rest = units & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (q & 1) != 0)) {
-            ++q;
-        }
-    }
-    out = put_unsigned(out, q / scale);
-    if (decimals > 0) {
+    out = put_big_integer(out, m | std::uint64_t{1} << 52, biased - 1075);
+    if (decimals > 0 && zeros == trailing_zeros::keep) {
         *out++ = '.';
-        std::uint64_t fraction = q % scale;
-        for (int i = decimals - 1; i >= 0; --i) {
-            out[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
+        std::memset(out, '0', static_cast<std::size_t>(decimals));
         out += decimals;
     }
     return out;

@@ -1,7 +1,9 @@
 #include "numbers/trig.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace numbers {
 
@@ -161,6 +163,54 @@ double cos(double x) {
     default:
         return rounded(sin_series(r));
     }
+}
+
+cos_sin cos_and_sin(double x) {
+    if (!std::isfinite(x)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan};
+    }
+    if (std::fabs(x) < tiny) {
+        return {1.0, x};
+    }
+    int quadrant = 0;
+    const dd r = reduce(in_range(x), quadrant);
+    const double c = rounded(cos_series(r));
+    const double s = rounded(sin_series(r));
+    switch (quadrant) {
+    case 0:
+        return {c, s};
+    case 1:
+        return {-s, c};
+    case 2:
+        return {-c, -s};
+    default:
+        return {s, -c};
+    }
+}
+
+cos_sin cos_and_sin_of_degrees(double degrees) {
+    const double quarters = degrees / 90;
+    if (quarters == std::floor(quarters)) {
+        static constexpr cos_sin axes[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        const double turn = std::fmod(quarters, 4.0); // -3 .. 3
+        return axes[static_cast<int>(turn < 0 ? turn + 4 : turn)];
+    }
+    return cos_and_sin(degrees * std::numbers::pi / 180);
+}
+
+cos_sin turn_cache::of(double angle) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &angle, sizeof bits);
+    if (bits != last_bits_) {
+        const auto [it, added] = known_.try_emplace(bits);
+        if (added) {
+            it->second = cos_and_sin(angle);
+        }
+        last_bits_ = bits;
+        last_ = it->second;
+    }
+    return last_;
 }
 
 } // namespace numbers

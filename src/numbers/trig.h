@@ -12,11 +12,45 @@
 // are at most 10^9) are reduced by a double 2 pi, exactly but to a slightly
 // different angle; their result is the same on every build too. sin(-0) is
 // -0; infinities and NaN give NaN.
+//
+// `cos_sin` gives both at once, for one reduction of the argument;
+// `cos_sin_degrees` those of an angle in degrees, exact (0, 1 or -1) at every
+// multiple of 90 degrees; `turn_cache` computes those of each distinct angle
+// once, for the objects of a scene, which share a handful of angles.
 #pragma once
+
+#include <cstdint>
+#include <unordered_map>
 
 namespace numbers {
 
 double sin(double x);
 double cos(double x);
+
+struct cos_sin {
+    double cos = 1;
+    double sin = 0;
+};
+
+// {cos(x), sin(x)}, the very doubles of the two functions above.
+cos_sin cos_and_sin(double x);
+
+// The cosine and sine of `degrees`: exact at every multiple of 90 degrees,
+// however large (the remainder of a whole number of quarters by 4 is exact);
+// otherwise those of degrees * pi / 180.
+cos_sin cos_and_sin_of_degrees(double degrees);
+
+// The cosine and sine of angles in radians, each distinct angle (by its bits:
+// -0.0 is not 0.0) computed once and then looked up.
+class turn_cache {
+  public:
+    cos_sin of(double angle);
+
+  private:
+    std::unordered_map<std::uint64_t, cos_sin> known_;
+    // The angle asked for last, which the next object often shares.
+    std::uint64_t last_bits_ = 0;
+    cos_sin last_{1, 0}; // of +0.0
+};
 
 } // namespace numbers

@@ -63,7 +63,7 @@ int run_guarded(int (*program)(int argc, char** argv), int argc, char** argv);
 void expect_two_arguments(int argc, char** argv, const char* name, const char* example);
 
 // printf-style formatting into a std::string.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 // Writes text to standard output, or appends it to the capture buffer while
 // one is set (for in-process runs that check the exact console bytes).

@@ -5,23 +5,19 @@
 // its output file while a `writes_fail_at_file_size_limit` lives, so that the
 // write fails instead (EFBIG, or a short write up to the limit) and the run
 // reports it like any failed write ("Could not write '<path>'\r\n", status 1).
+// (Windows has no such limit and no such signal: there it does nothing.)
 #pragma once
-
-#include <csignal>
 
 namespace platform {
 
 // For its lifetime SIGXFSZ is ignored; the disposition in force before comes
-// back at the end. Lifetimes may nest.
+// back at the end of the outermost one. Lifetimes may nest; one thread only.
 class writes_fail_at_file_size_limit {
   public:
     writes_fail_at_file_size_limit();
     writes_fail_at_file_size_limit(const writes_fail_at_file_size_limit&) = delete;
     writes_fail_at_file_size_limit& operator=(const writes_fail_at_file_size_limit&) = delete;
     ~writes_fail_at_file_size_limit();
-
-  private:
-    struct sigaction old_ {};
 };
 
 } // namespace platform

@@ -1,18 +1,28 @@
 #include "platform/random_seed.h"
 
-#include <unistd.h>
+#include <chrono>
+#include <cstdint>
 
-#include <ctime>
+#if defined(_WIN32)
+#include <windows.h>
 
-#ifdef __EMSCRIPTEN__
+#include <bcrypt.h>
+#elif defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace platform {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
+#if defined(_WIN32)
+bool from_the_system(std::uint64_t& seed) {
+    return BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
+                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+}
+#elif defined(__EMSCRIPTEN__)
 // Emscripten's own getentropy ends the program (abort("randomDevice")) where
 // it finds no random source; this asks the same sources and says when there
 // is none.
@@ -45,15 +55,10 @@ bool from_the_system(std::uint64_t& seed) {
 #endif
 
 std::uint64_t from_the_clocks() {
-    timespec now{};
-    timespec since_boot{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    ::clock_gettime(CLOCK_MONOTONIC, &since_boot);
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    const auto since_start = std::chrono::steady_clock::now().time_since_epoch().count();
     const int here = 0;
-    return static_cast<std::uint64_t>(now.tv_nsec) ^
-           (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
-           (static_cast<std::uint64_t>(since_boot.tv_nsec) << 32) ^
-           (static_cast<std::uint64_t>(::getpid()) << 40) ^
+    return static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(since_start) << 32) ^
            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&here));
 }
 

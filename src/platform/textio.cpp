@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 read_status read_binary_prefix(const char* path, unsigned char* out, std::size_t size,
                                std::size_t& got) {
     got = 0;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = open_file(path, "rb");
     if (f == nullptr) {
-        return read_status::cannot_open;
+        return is_unopened_folder(path) ? read_status::read_error : read_status::cannot_open;
     }
     while (got < size) {
         const std::size_t n = std::fread(out + got, 1, size - got, f);
@@ -36,10 +40,18 @@ text_reader::~text_reader() {
 
 bool text_reader::open(const char* path) {
     close();
-    file_ = std::fopen(path, "rb");
+    file_ = open_file(path, "rb");
     if (file_ == nullptr) {
+        if (is_unopened_folder(path)) {
+            // Opened, as elsewhere, and not to be read.
+            pos_ = len_ = 0;
+            at_end_ = failed_ = true;
+            return true;
+        }
         return false;
     }
+    // Our buffer is the only one: blocks go straight to the system.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     if (!buffer_) {
         buffer_.reset(new unsigned char[buffer_size]);
     }
@@ -113,36 +125,33 @@ std::size_t plain_run(const unsigned char* p, std::size_t n) {
 
 } // namespace
 
-std::size_t text_reader::read(char* out, std::size_t capacity) {
-    std::size_t n = 0;
-    while (n < capacity && !at_end_) {
-        if (pos_ == len_ && !fill()) {
-            at_end_ = true;
-            break;
-        }
-        // Copy the run of ordinary bytes in one go; a 13 or 26 goes the slow
-        // way, which also refills the buffer for the byte after a 13.
-        const std::size_t avail = std::min(len_ - pos_, capacity - n);
-        const std::size_t k = plain_run(buffer_.get() + pos_, avail);
-        std::memcpy(out + n, buffer_.get() + pos_, k);
-        n += k;
-        pos_ += k;
-        if (k < avail) {
-            // A carriage return with its successor in the buffer: deliver
-            // the successor (a 26 there ends the text, the slow way).
-            if (buffer_[pos_] == 13 && pos_ + 1 < len_ && buffer_[pos_ + 1] != 26) {
-                out[n++] = static_cast<char>(buffer_[pos_ + 1]);
-                pos_ += 2;
-                continue;
-            }
-            const int c = get_slow();
-            if (c < 0) {
-                break;
-            }
-            out[n++] = static_cast<char>(c);
-        }
+std::string_view text_reader::read_run() {
+    if (at_end_) {
+        return {};
     }
-    return n;
+    if (pos_ == len_ && !fill()) {
+        at_end_ = true;
+        return {};
+    }
+    const auto* const at = buffer_.get() + pos_;
+    const std::size_t k = plain_run(at, len_ - pos_);
+    if (k > 0) {
+        pos_ += k;
+        return {reinterpret_cast<const char*>(at), k};
+    }
+    // A carriage return with its successor in the buffer: the successor (a
+    // 26 there ends the text, the slow way). Any other 13 or 26 goes the slow
+    // way, which also refills the buffer for the byte after a 13.
+    if (at[0] == 13 && pos_ + 1 < len_ && at[1] != 26) {
+        pos_ += 2;
+        return {reinterpret_cast<const char*>(at + 1), 1};
+    }
+    const int c = get_slow();
+    if (c < 0) {
+        return {};
+    }
+    slow_byte_ = static_cast<char>(c);
+    return {&slow_byte_, 1};
 }
 
 // ---- text_writer ----------------------------------------------------------
@@ -159,6 +168,9 @@ bool text_writer::open(const char* path) {
         size_limit_.reset();
         return false;
     }
+    // Our buffer is the only one: through the C library's, each block would
+    // be written in two system calls.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     if (!buffer_) {
         buffer_.reset(new char[buffer_size]);
     }
@@ -190,58 +202,99 @@ std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
     return ~(((x & low7) + low7) | x | low7);
 }
 
+// The eight bytes at `p` into `d`, every line feed as CR LF; returns the end
+// of what it stored, which may write up to 8 bytes past it. A word without a
+// line feed is stored whole; in a word with line feeds each piece up to one
+// is stored (the word shifted down to the piece, only its own bytes
+// counted), then CR LF.
+char* widen_8(const char* p, char* d) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t lf = bytes_equal(w, '\n');
+    std::size_t from = 0; // first byte of the word not yet stored
+    while (lf != 0) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(lf) / 8);
+        const std::uint64_t rest = w >> (8 * from); // from <= at <= 7
+        std::memcpy(d, &rest, 8);
+        d += at - from;
+        d[0] = '\r';
+        d[1] = '\n';
+        d += 2;
+        from = at + 1;
+        lf &= lf - 1;
+    }
+    if (from < 8) {
+        const std::uint64_t rest = w >> (8 * from);
+        std::memcpy(d, &rest, 8);
+        d += 8 - from;
+    }
+    return d;
+}
+
+#if defined(__SSE2__)
+// The same for the sixteen bytes at `p`, where the machine compares them at
+// once (every x86-64): a piece is stored as the sixteen bytes from where it
+// starts, so up to 31 bytes from `p` are read, and up to 16 past the end
+// stored.
+char* widen_16(const char* p, char* d) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+    std::size_t from = 0; // first byte of the block not yet stored
+    while (lf != 0) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(lf));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from)));
+        d += at - from;
+        d[0] = '\r';
+        d[1] = '\n';
+        d += 2;
+        from = at + 1;
+        lf &= lf - 1;
+    }
+    if (from < 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from)));
+        d += 16 - from;
+    }
+    return d;
+}
+#endif
+
 } // namespace
 
 void text_writer::write(std::string_view text) {
-    // Each line feed goes out as CR LF. The text is taken eight bytes at a
-    // time: a word without a line feed is stored whole; in a word with line
-    // feeds each piece up to one is stored, then CR LF. A piece is stored as
-    // a whole word (shifted down to the piece) and only its own bytes are
-    // counted. The buffer keeps `slack` bytes free for the stores of one word
-    // and is flushed when they run out, so its size is fixed whatever the
-    // length of `text`.
-    constexpr std::size_t slack = 32;
+    // Each line feed goes out as CR LF, the text taken in blocks of sixteen
+    // or eight bytes (widen_16, widen_8) and its last bytes one by one. The
+    // buffer keeps `slack` bytes free for the stores of one block and is
+    // flushed when they run out, so its size is fixed whatever the length of
+    // `text`.
+    constexpr std::size_t slack = 64;
     const char* p = text.data();
     const char* const end = p + text.size();
     char* const base = buffer_.get();
     char* const limit = base + buffer_size - slack;
     char* d = base + len_;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
-            if (d > limit) {
-                len_ = static_cast<std::size_t>(d - base);
-                flush();
-                d = base;
-            }
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            std::uint64_t lf = bytes_equal(w, '\n');
-            std::size_t from = 0; // first byte of the word not yet stored
-            while (lf != 0) {
-                const auto at = static_cast<std::size_t>(std::countr_zero(lf) / 8);
-                const std::uint64_t rest = w >> (8 * from); // from <= at <= 7
-                std::memcpy(d, &rest, 8);
-                d += at - from;
-                d[0] = '\r';
-                d[1] = '\n';
-                d += 2;
-                from = at + 1;
-                lf &= lf - 1;
-            }
-            if (from < 8) {
-                const std::uint64_t rest = w >> (8 * from);
-                std::memcpy(d, &rest, 8);
-                d += 8 - from;
-            }
-            p += 8;
-        }
-    }
-    for (; p != end; ++p) {
+    const auto make_room = [&] {
         if (d > limit) {
             len_ = static_cast<std::size_t>(d - base);
             flush();
             d = base;
         }
+    };
+#if defined(__SSE2__)
+    for (; end - p >= 32; p += 16) { // widen_16 reads up to 31 bytes ahead
+        make_room();
+        d = widen_16(p, d);
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            make_room();
+            d = widen_8(p, d);
+        }
+    }
+    for (; p != end; ++p) {
+        make_room();
         if (*p == '\n') {
             *d++ = '\r';
         }

@@ -50,9 +50,10 @@ class text_reader {
         return get_slow();
     }
 
-    // Fills `out` with up to `capacity` bytes of the text; returns how many.
-    // Returns 0 only at the end of the text or on a read error.
-    std::size_t read(char* out, std::size_t capacity);
+    // The next bytes of the text, as many as lie in the reader's buffer up to
+    // the next carriage return or byte 26, without copying them: valid until
+    // the next call. Empty only at the end of the text or on a read error.
+    std::string_view read_run();
 
     // True once a read failed for another reason than the end of the file.
     bool failed() const { return failed_; }
@@ -71,6 +72,7 @@ class text_reader {
     std::size_t len_ = 0;
     bool at_end_ = false;
     bool failed_ = false;
+    char slow_byte_ = 0; // the run of one byte that get_slow() gave
 };
 
 class text_writer {

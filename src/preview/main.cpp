@@ -1,7 +1,9 @@
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "preview/preview.h"
 
 int main(int argc, char** argv) {
     platform::keep_going_without_console();
-    return preview::run(argc, argv);
+    const platform::command_line line(argc, argv);
+    return preview::run(line.argc(), line.argv());
 }

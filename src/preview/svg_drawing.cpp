@@ -3,182 +3,28 @@
 #include "numbers/fixed.h"
 #include "numbers/trig.h"
 #include "platform/failure.h"
+#include "preview/outline_hull.h"
+#include "preview/shading.h"
+#include "preview/shown_model.h"
+#include "preview/svg_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <map>
 #include <numbers>
-#include <optional>
 #include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
 namespace preview {
 
 namespace {
 
-// ---- Numbers and colours -------------------------------------------------
-
-// A number with at most three decimals, trailing zeros dropped, never "-0"
-// and never an exponent, so that the picture is the same on every machine:
-// the digits of numbers::put_fixed with three decimals (the value rounded
-// exactly, a tie to even). Where v * 1000 lies clearly away from a tie, the
-// nearest integer k of it is that rounding, and k / 1000 is written from
-// integers; only numbers near a tie or beyond 2^53 / 1000 take put_fixed.
-void append_num(std::string& out, double v) {
-    char buf[400];
-    const double scaled = v * 1000;
-    if (std::fabs(scaled) < 9e15) {
-        const long long k = std::llround(scaled);
-        const double off = scaled - static_cast<double>(k); // exact
-        // scaled is v * 1000 within |scaled| * 2^-53; a margin of twice that
-        // keeps the exact product on the same side of the tie.
-        if (std::fabs(off) < 0.5 - std::fabs(scaled) * 0x1p-52) {
-            if (k == 0) {
-                out += '0';
-                return;
-            }
-            unsigned long long magnitude = k < 0 ? 0ull - static_cast<unsigned long long>(k)
-                                                 : static_cast<unsigned long long>(k);
-            char* p = buf;
-            if (k < 0) {
-                *p++ = '-';
-            }
-            p = std::to_chars(p, buf + sizeof buf, magnitude / 1000).ptr;
-            unsigned fraction = static_cast<unsigned>(magnitude % 1000);
-            if (fraction != 0) {
-                *p++ = '.';
-                int digits = 3;
-                while (fraction % 10 == 0) {
-                    fraction /= 10;
-                    --digits;
-                }
-                for (int i = digits - 1; i >= 0; --i) {
-                    p[i] = static_cast<char>('0' + fraction % 10);
-                    fraction /= 10;
-                }
-                p += digits;
-            }
-            out.append(buf, static_cast<std::size_t>(p - buf));
-            return;
-        }
-    }
-    static_assert(sizeof buf >= numbers::fixed_room);
-    char* end = numbers::put_fixed(buf, v, 3);
-    // put_fixed always writes the point and three decimals.
-    while (end[-1] == '0') {
-        --end;
-    }
-    if (end[-1] == '.') {
-        --end;
-    }
-    const bool minus_zero = end - buf == 2 && buf[0] == '-' && buf[1] == '0';
-    const char* start = minus_zero ? buf + 1 : buf;
-    out.append(start, static_cast<std::size_t>(end - start));
-}
-
-std::string num(double v) {
-    std::string s;
-    append_num(s, v);
-    return s;
-}
-
-struct rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-std::string hex(rgb c) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
-    return buf;
-}
-
-// Height levels: 0 for the lowest object of the scene up to `top_level` for
-// the highest; each level mixes a little more white into the fill.
-constexpr int top_level = 20;
-constexpr double lightening_at_top = 0.4;
-
-rgb lighter(rgb c, int level) {
-    const double t = lightening_at_top * level / top_level;
-    auto mix = [t](int v) { return static_cast<int>(std::lround(v + (255 - v) * t)); };
-    return {mix(c.r), mix(c.g), mix(c.b)};
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t utf8_length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t n = 0;
-    unsigned lowest = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        n = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        n = 3;
-        lowest = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        n = 4;
-        lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < n) {
-        return 0;
-    }
-    unsigned code = lead & (0x7f >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i) & 0x3f);
-    }
-    const bool surrogate = code >= 0xd800 && code <= 0xdfff;
-    return code < lowest || code > 0x10ffff || surrogate ? 0 : n;
-}
-
-// Text as XML character data: markup characters escaped, and every byte that
-// XML does not allow there (control characters, broken UTF-8) shown as '?'.
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            const std::size_t n = utf8_length(text.substr(i));
-            out += n == 0 ? std::string_view("?") : text.substr(i, n);
-            i += n == 0 ? 1 : n;
-            continue;
-        }
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-        }
-        ++i;
-    }
-    return out;
-}
-
-// ---- What is drawn ---------------------------------------------------------
-
-using scenefile::model;
+using scenefile::cell_size;
 using scenefile::point2;
 using scenefile::scene_object;
-using scenefile::solid;
+using scenefile::start_model;
 
 // The ring around a start element.
 constexpr double start_ring_radius = 24;
@@ -188,224 +34,6 @@ constexpr const char* leading_outline =
     R"(stroke="#1e3c6e" stroke-width="3" stroke-dasharray="16 8")";
 
 constexpr double two_pi = 2 * std::numbers::pi;
-
-// Appends every part to `out`.
-template <typename... Parts> void put(std::string& out, const Parts&... parts) {
-    (out.append(std::string_view(parts)), ...);
-}
-
-// ---- Outlines seen from above ------------------------------------------------
-
-// One filled polygon of a model, in the model's frame, with the height in the
-// model's frame that shades it.
-struct patch {
-    std::vector<point2> points;
-    scenefile::colour col;
-    double height = 0;
-    std::string points_text; // the polygon's points attribute
-};
-
-// What a model shows from above: each solid's outline at its top, a slope's
-// top as its two triangles at their mean heights; in the order they are
-// drawn, lowest top first.
-std::vector<patch> patches_of(const model& m) {
-    std::vector<const solid*> solids;
-    for (const solid& s : m.solids) {
-        solids.push_back(&s);
-    }
-    std::stable_sort(solids.begin(), solids.end(), [](const solid* a, const solid* b) {
-        return scenefile::top_of(*a) < scenefile::top_of(*b);
-    });
-    std::vector<patch> out;
-    for (const solid* s : solids) {
-        if (const auto* sl = std::get_if<scenefile::slope_shape>(&s->shape)) {
-            const std::vector<point2> r = scenefile::footprint(*s); // sw, se, ne, nw
-            out.push_back({{r[0], r[1], r[2]}, s->col, (sl->zsw + sl->zse + sl->zne) / 3, {}});
-            out.push_back({{r[0], r[2], r[3]}, s->col, (sl->zsw + sl->zne + sl->znw) / 3, {}});
-        } else {
-            out.push_back({scenefile::footprint(*s), s->col, scenefile::top_of(*s), {}});
-        }
-    }
-    for (patch& p : out) {
-        for (const point2& q : p.points) {
-            if (!p.points_text.empty()) {
-                p.points_text += ' ';
-            }
-            append_num(p.points_text, q.x);
-            p.points_text += ',';
-            append_num(p.points_text, q.y);
-        }
-    }
-    return out;
-}
-
-double cross(point2 o, point2 a, point2 b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// The convex hull of a model's outline points, counter-clockwise: the points
-// that can stand farthest out in any direction, so that the extent of a
-// turned object is found from them alone. For a hull of many points the
-// farthest one in a direction is found by a binary search over the
-// directions of its edges.
-class hull {
-  public:
-    explicit hull(std::vector<point2> points) {
-        std::sort(points.begin(), points.end(),
-                  [](point2 a, point2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-        points.erase(std::unique(points.begin(), points.end(),
-                                 [](point2 a, point2 b) { return a.x == b.x && a.y == b.y; }),
-                     points.end());
-        if (points.size() < 3) {
-            v_ = points;
-        } else {
-            // Andrew's monotone chain: the lower hull, then the upper.
-            std::vector<point2> h(2 * points.size());
-            std::size_t k = 0;
-            for (const point2 p : points) {
-                while (k >= 2 && cross(h[k - 2], h[k - 1], p) <= 0) {
-                    --k;
-                }
-                h[k++] = p;
-            }
-            const std::size_t lower = k + 1;
-            for (std::size_t i = points.size() - 1; i-- > 0;) {
-                while (k >= lower && cross(h[k - 2], h[k - 1], points[i]) <= 0) {
-                    --k;
-                }
-                h[k++] = points[i];
-            }
-            h.resize(k - 1);
-            v_ = std::move(h);
-        }
-        if (v_.size() > linear_scan) {
-            // Edge directions, counter-clockwise, rising from the lowest.
-            const std::size_t n = v_.size();
-            std::vector<std::pair<double, std::size_t>> edges;
-            for (std::size_t i = 0; i < n; ++i) {
-                const point2 a = v_[i], b = v_[(i + 1) % n];
-                edges.emplace_back(std::atan2(b.y - a.y, b.x - a.x), i);
-            }
-            std::sort(edges.begin(), edges.end());
-            for (const auto& [angle, start] : edges) {
-                edge_angle_.push_back(angle);
-                edge_start_.push_back(start);
-            }
-        }
-    }
-
-    const std::vector<point2>& points() const { return v_; }
-    bool small() const { return v_.size() <= linear_scan; }
-
-    // The point farthest in the direction at `angle` (radians), for a hull
-    // that is not small: the start of the first edge that turns back against
-    // that direction. Points next to it are as far within rounding, so a
-    // caller looks at them too (neighbours).
-    std::size_t farthest(double angle) const {
-        double turned = angle + std::numbers::pi / 2;
-        turned -= two_pi * std::floor((turned + std::numbers::pi) / two_pi); // into [-pi, pi)
-        const std::size_t i = static_cast<std::size_t>(
-            std::lower_bound(edge_angle_.begin(), edge_angle_.end(), turned) - edge_angle_.begin());
-        return edge_start_[i == edge_start_.size() ? 0 : i];
-    }
-    std::size_t before(std::size_t i) const { return i == 0 ? v_.size() - 1 : i - 1; }
-    std::size_t after(std::size_t i) const { return i + 1 == v_.size() ? 0 : i + 1; }
-
-  private:
-    static constexpr std::size_t linear_scan = 16;
-    std::vector<point2> v_;
-    std::vector<double> edge_angle_;
-    std::vector<std::size_t> edge_start_;
-};
-
-// ---- Shading ---------------------------------------------------------------
-
-// Height levels: 0 for the lowest patch of the scene up to `top_level` for
-// the highest; each level mixes a little more white into the fill.
-struct levels {
-    bool shaded = false;
-    double low = 0, high = 0;
-
-    // A monotone function of z: never lower for a higher z.
-    int of(double z) const {
-        if (!shaded) {
-            return 0;
-        }
-        return static_cast<int>(std::lround((z - low) / (high - low) * top_level));
-    }
-};
-
-// A model as the picture shows it, with what every object of it shares.
-struct shown_model {
-    model m;
-    std::vector<patch> patches;
-    std::vector<double> heights; // the patches' heights, each once, rising
-    std::size_t points = 0;      // in all patches
-    double top = 0;              // the highest top of its solids
-    int count = 0;               // objects
-
-    // The shadings drawn so far: what tells them apart (below), and the group
-    // of each; and for every z met, its shading.
-    std::map<std::vector<int>, int> shading_of_key;
-    std::map<double, int> shading_of_z;
-    std::optional<hull> hull_made; // by outline()
-
-    explicit shown_model(model shown) : m(std::move(shown)), patches(patches_of(m)) {
-        for (const patch& p : patches) {
-            heights.push_back(p.height);
-            points += p.points.size();
-        }
-        std::sort(heights.begin(), heights.end());
-        heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-        for (std::size_t k = 0; k < m.solids.size(); ++k) {
-            const double t = scenefile::top_of(m.solids[k]);
-            top = k == 0 ? t : std::max(top, t);
-        }
-    }
-
-    // The hull of all outline points, made when first asked for: after the
-    // picture is known to be within its limits.
-    const hull& outline() {
-        if (!hull_made) {
-            std::vector<point2> all;
-            all.reserve(points);
-            for (const patch& p : patches) {
-                all.insert(all.end(), p.points.begin(), p.points.end());
-            }
-            hull_made.emplace(std::move(all));
-        }
-        return *hull_made;
-    }
-
-    // What the shading of an object at height z depends on: for each level
-    // L from 1 to top_level, how many of the model's heights h stand below L
-    // at z (level of z + h less than L). The levels rise with h, so each
-    // count is found by a binary search, and the counts give every patch's
-    // level.
-    std::vector<int> shading_key(double z, const levels& lv) const {
-        std::vector<int> key(top_level, 0);
-        if (heights.empty() || !lv.shaded) {
-            return key;
-        }
-        const int lowest = lv.of(z + heights.front());
-        const int highest = lv.of(z + heights.back());
-        for (int level = 1; level <= top_level; ++level) {
-            int below = 0;
-            if (level > highest) {
-                below = static_cast<int>(heights.size());
-            } else if (level > lowest) {
-                below = static_cast<int>(
-                    std::partition_point(heights.begin(), heights.end(),
-                                         [&](double h) { return lv.of(z + h) < level; }) -
-                    heights.begin());
-            }
-            key[static_cast<std::size_t>(level - 1)] = below;
-        }
-        return key;
-    }
-};
-
-// ---- The picture -----------------------------------------------------------
 
 constexpr double margin = 24;
 constexpr double title_height = 40;
@@ -430,13 +58,14 @@ point2 placed(point2 p, const scene_object& o, double c, double s) {
 }
 
 // Widens `e` to every outline point of the object `o` of model `shown`.
-void add_object(extent& e, const scene_object& o, shown_model& shown) {
+void add_object(extent& e, const scene_object& o, shown_model& shown, numbers::turn_cache& turns) {
     e.add({o.x, o.y});
     const hull& h = shown.outline();
     if (h.points().empty()) {
         return;
     }
-    const double c = numbers::cos(o.angle), s = numbers::sin(o.angle);
+    const numbers::cos_sin turn = turns.of(o.angle);
+    const double c = turn.cos, s = turn.sin;
     if (h.small()) {
         for (const point2 q : h.points()) {
             e.add(placed(q, o, c, s));
@@ -550,7 +179,7 @@ std::string put_shadings(std::vector<drawn_object>& drawn, const levels& lv,
             continue;
         }
         const auto [it, added] = m.shading_of_key.try_emplace(
-            m.shading_key(z, lv), static_cast<int>(m.shading_of_key.size()));
+            shading_key(m.heights, z, lv), static_cast<int>(m.shading_of_key.size()));
         if (added) {
             points += m.points;
             if (points > max_outline_points) {
@@ -576,14 +205,50 @@ extent extent_of(std::vector<drawn_object>& drawn) {
     }
     const scene_object& first = *drawn.front().object;
     extent e{first.x, first.x, first.y, first.y};
+    numbers::turn_cache turns; // a scene has few distinct angles
     for (drawn_object& d : drawn) {
-        add_object(e, *d.object, *d.shown);
+        add_object(e, *d.object, *d.shown, turns);
     }
     return e;
 }
 
 // One <use> per object, from the lowest top to the highest, in file order
 // where they tie.
+// Room for one <use> element: its numbers and the rest.
+constexpr std::size_t use_room = 3 * numbers::fixed_room + 256;
+
+// The <use> element of `d` at `line`, which has use_room characters; returns
+// its end.
+char* put_use(char* line, const drawn_object& d, bool leading, std::string_view degrees) {
+    const scene_object& o = *d.object;
+    char* p = line;
+    const auto text = [&p](std::string_view t) {
+        std::memcpy(p, t.data(), t.size());
+        p += t.size();
+    };
+    text("<use class=\"obj m");
+    const char* const model = p;
+    p = std::to_chars(p, line + use_room, o.model).ptr;
+    const std::string_view model_text(model, static_cast<std::size_t>(p - model));
+    text(leading ? " lead\" transform=\"translate(" : "\" transform=\"translate(");
+    p = put_num(p, o.x);
+    text(" ");
+    p = put_num(p, o.y);
+    text(") rotate(");
+    text(degrees);
+    text(")\"");
+    if (leading) {
+        text(" ");
+        text(leading_outline);
+    }
+    text(" href=\"#m");
+    text(model_text);
+    text("-");
+    p = std::to_chars(p, line + use_room, d.shading).ptr;
+    text("\"/>\n");
+    return p;
+}
+
 void put_objects(std::string& svg, const std::vector<drawn_object>& drawn) {
     std::vector<const drawn_object*> order;
     order.reserve(drawn.size());
@@ -592,28 +257,21 @@ void put_objects(std::string& svg, const std::vector<drawn_object>& drawn) {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const drawn_object* a, const drawn_object* b) { return a->top < b->top; });
-    char digits[16];
-    for (const drawn_object* d : order) {
-        const scene_object& o = *d->object;
-        const bool leading = d == drawn.data();
-        const double degrees = std::fmod(o.angle, two_pi) * 180.0 / std::numbers::pi;
-        const std::string_view model(
-            digits, static_cast<std::size_t>(
-                        std::to_chars(digits, digits + sizeof digits, o.model).ptr - digits));
-        put(svg, "<use class=\"obj m", model, leading ? " lead" : "", "\" transform=\"translate(");
-        append_num(svg, o.x);
-        svg += ' ';
-        append_num(svg, o.y);
-        svg += ") rotate(";
-        append_num(svg, degrees);
-        svg += ")\"";
-        if (leading) {
-            put(svg, " ", leading_outline);
+    // The turn of each distinct angle in degrees, less whole turns, as text
+    // (a scene has a handful).
+    std::map<double, std::string> degrees_text;
+    const auto degrees_of = [&degrees_text](double angle) -> const std::string& {
+        const auto [it, added] = degrees_text.try_emplace(angle);
+        if (added) {
+            append_num(it->second, std::fmod(angle, two_pi) * 180.0 / std::numbers::pi);
         }
-        put(svg, " href=\"#m", model, "-");
-        const char* shading_end = std::to_chars(digits, digits + sizeof digits, d->shading).ptr;
-        svg.append(digits, static_cast<std::size_t>(shading_end - digits));
-        svg += "\"/>\n";
+        return it->second;
+    };
+    // Each element is made in `line` and appended in one piece.
+    char line[use_room];
+    for (const drawn_object* d : order) {
+        const char* const end = put_use(line, *d, d == drawn.data(), degrees_of(d->object->angle));
+        svg.append(line, static_cast<std::size_t>(end - line));
     }
 }
 
@@ -654,7 +312,7 @@ void put_legend(std::string& svg, const std::map<int, shown_model>& shown, doubl
         put_legend_text("Dashed outline: the leading object line");
     }
     if (notes.start) {
-        put_legend_text("Red ring: the start element (model 8)");
+        put_legend_text("Red ring: the start element (model " + std::to_string(start_model) + ")");
     }
     if (notes.lv.shaded) {
         std::string text = "Lighter: higher, z from ";
@@ -749,8 +407,9 @@ std::string draw_small_svg(const std::vector<scene_object>& objects,
     }
     const double half = cell_size / 2;
     extent e{-half, half, -half, half};
+    numbers::turn_cache turns;
     for (drawn_object& d : drawn) {
-        add_object(e, *d.object, *d.shown);
+        add_object(e, *d.object, *d.shown, turns);
     }
     const std::string width = num(e.x1 - e.x0);
     const std::string height = num(e.y1 - e.y0);

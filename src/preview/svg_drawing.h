@@ -7,6 +7,7 @@
 
 #include "scenefile/model_library.h"
 #include "scenefile/scene_file.h"
+#include "scenefile/scene_format.h"
 
 #include <cstddef>
 #include <string>
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace preview {
-
-// One cell of the track grid in scene units.
-constexpr double cell_size = 32.0;
-
-// The scene format's own start element, which the converter places the scene
-// around: the model number whose objects the drawing rings in red.
-constexpr int start_model = 8;
 
 // The most outline points the picture's definitions may hold (below): some
 // 25 MB of SVG. A picture that needs more is refused.

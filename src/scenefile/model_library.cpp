@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
 
 namespace scenefile {
@@ -131,77 +132,25 @@ class parser {
         }
         lib.ours = true;
         const line_span models_line = line;
-        const fields mf(models_line.text);
-        int announced = 0;
-        if (mf.count != 2 || whole(models_line, mf[1], announced) != number_status::ok ||
-            announced < 0) {
-            expected(models_line, "'models N'");
-        }
-
+        const int announced = models_count(models_line);
         int blocks = 0;
-        model* open = nullptr; // the block being read
-        std::int64_t open_line = 0;
-        bool has_colour = false;
-        colour current;
+        block open; // the block being read
         while (lines.next(line)) {
             if (is_comment_or_empty(line.text)) {
                 continue;
             }
             const fields f(line.text);
-            if (open == nullptr) {
-                int number = 0;
-                if (f[0] != "model" || f.count != 3 ||
-                    whole(line, f[1], number) != number_status::ok || !is_name(f[2])) {
-                    expected(line, "'model NUMBER NAME'");
-                }
-                if (f[2].size() > max_name_length) {
-                    fail_at(line.number, "model name longer than " +
-                                             std::to_string(max_name_length) + " characters");
-                }
-                if (lib.models.count(number) != 0) {
-                    fail_at(line.number, "model " + std::to_string(number) + " is defined twice");
-                }
-                open = &lib.models[number];
-                open->number = number;
-                open->name = std::string(f[2]);
-                open_line = line.number;
-                has_colour = false;
-            } else if (f[0] == "model") {
-                fail_at(open_line, "model " + std::to_string(open->number) + " has no 'end'");
+            if (open.m == nullptr) {
+                open = start_block(line, f, lib);
             } else if (f[0] == "end" && f.count == 1) {
-                open = nullptr;
+                open = {};
                 ++blocks;
-            } else if (f[0] == "colour") {
-                int rgb[3] = {};
-                bool whole_numbers = f.count == 4;
-                bool in_range = true;
-                for (std::size_t k = 0; whole_numbers && k < 3; ++k) {
-                    const number_status status = text::whole_int(f[k + 1], rgb[k]);
-                    whole_numbers = status != number_status::malformed;
-                    in_range =
-                        in_range && status == number_status::ok && rgb[k] >= 0 && rgb[k] <= 255;
-                }
-                if (!whole_numbers) {
-                    fail_at(line.number, "colour needs 3 whole numbers");
-                }
-                if (!in_range) {
-                    fail_at(line.number, "colour needs numbers from 0 to 255");
-                }
-                current = {rgb[0], rgb[1], rgb[2]};
-                has_colour = true;
-            } else if (f[0] == "box" || f[0] == "slope" || f[0] == "arc") {
-                if (!has_colour) {
-                    fail_at(line.number, std::string(f[0]) + " before the model's first colour");
-                }
-                solid s = shape(line, f);
-                s.col = current;
-                open->solids.push_back(s);
             } else {
-                expected(line, "'colour', 'box', 'slope', 'arc' or 'end'");
+                block_line(line, f, open);
             }
         }
-        if (open != nullptr) {
-            fail_at(open_line, "model " + std::to_string(open->number) + " has no 'end'");
+        if (open.m != nullptr) {
+            no_end(open);
         }
         if (blocks != announced) {
             fail_at(models_line.number,
@@ -212,6 +161,85 @@ class parser {
     }
 
   private:
+    // A model block being read: its model, its first line, and the colour
+    // of its next solids (none before the first "colour" line).
+    struct block {
+        model* m = nullptr;
+        std::int64_t first_line = 0;
+        std::optional<colour> current;
+    };
+
+    // The N of "models N".
+    int models_count(const line_span& line) const {
+        const fields f(line.text);
+        int announced = 0;
+        if (f.count != 2 || whole(line, f[1], announced) != number_status::ok || announced < 0) {
+            expected(line, "'models N'");
+        }
+        return announced;
+    }
+
+    // "model NUMBER NAME": a new model of the library.
+    block start_block(const line_span& line, const fields& f, model_library& lib) const {
+        int number = 0;
+        if (f[0] != "model" || f.count != 3 || whole(line, f[1], number) != number_status::ok ||
+            !is_name(f[2])) {
+            expected(line, "'model NUMBER NAME'");
+        }
+        if (f[2].size() > max_name_length) {
+            fail_at(line.number,
+                    "model name longer than " + std::to_string(max_name_length) + " characters");
+        }
+        if (lib.models.count(number) != 0) {
+            fail_at(line.number, "model " + std::to_string(number) + " is defined twice");
+        }
+        model& m = lib.models[number];
+        m.number = number;
+        m.name = std::string(f[2]);
+        return {&m, line.number, std::nullopt};
+    }
+
+    [[noreturn]] void no_end(const block& open) const {
+        fail_at(open.first_line, "model " + std::to_string(open.m->number) + " has no 'end'");
+    }
+
+    // A line inside a block but its "end": a colour or a solid.
+    void block_line(const line_span& line, const fields& f, block& open) const {
+        if (f[0] == "model") {
+            no_end(open);
+        } else if (f[0] == "colour") {
+            open.current = colour_of(line, f);
+        } else if (f[0] == "box" || f[0] == "slope" || f[0] == "arc") {
+            if (!open.current) {
+                fail_at(line.number, std::string(f[0]) + " before the model's first colour");
+            }
+            solid s = shape(line, f);
+            s.col = *open.current;
+            open.m->solids.push_back(s);
+        } else {
+            expected(line, "'colour', 'box', 'slope', 'arc' or 'end'");
+        }
+    }
+
+    // "colour R G B", each 0 to 255.
+    colour colour_of(const line_span& line, const fields& f) const {
+        int rgb[3] = {};
+        bool whole_numbers = f.count == 4;
+        bool in_range = true;
+        for (std::size_t k = 0; whole_numbers && k < 3; ++k) {
+            const number_status status = text::whole_int(f[k + 1], rgb[k]);
+            whole_numbers = status != number_status::malformed;
+            in_range = in_range && status == number_status::ok && rgb[k] >= 0 && rgb[k] <= 255;
+        }
+        if (!whole_numbers) {
+            fail_at(line.number, "colour needs 3 whole numbers");
+        }
+        if (!in_range) {
+            fail_at(line.number, "colour needs numbers from 0 to 255");
+        }
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
     const std::string& scene_name_;
 };
 

@@ -20,8 +20,11 @@
 
 namespace scenefile {
 
+// A solid's colour, sRGB 0..255 each; black where a program makes a solid
+// without setting one. A library always sets it: the parser refuses a solid
+// before its model's first "colour" line.
 struct colour {
-    int r = 0; // sRGB, 0..255
+    int r = 0;
     int g = 0;
     int b = 0;
 };

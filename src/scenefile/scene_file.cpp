@@ -1,14 +1,16 @@
 #include "scenefile/scene_file.h"
 
+#include "numbers/decimal.h"
 #include "platform/failure.h"
 #include "scenefile/text_lines.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace scenefile {
 
@@ -37,8 +39,12 @@ std::string_view count_digits(std::string_view line) {
 
 // The count as a number of lines; false when it is too large to be one.
 bool count_value(std::string_view digits, std::size_t& value) {
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+    std::uint64_t v = 0;
+    if (numbers::read_unsigned(digits, SIZE_MAX, v) != numbers::reading::ok) {
+        return false;
+    }
+    value = static_cast<std::size_t>(v);
+    return true;
 }
 
 // The worse of two readings: malformed before out of range before ok.
@@ -59,47 +65,45 @@ text::number_status worse(text::number_status a, text::number_status b) {
 }
 
 // The common object line, read in one pass: nine fields of the short form
-// (text::read_short_number), the model and the kind whole, read as
+// (numbers::scan_short_decimal), the model and the kind whole, read as
 // text::whole_number and text::whole_int read them. False for anything else,
 // which then takes the general way below.
 bool read_plain_object_line(std::string_view line, scene_object& out) {
     const char* p = line.data();
     const char* const end = p + line.size();
-    double numbers[7] = {};
-    int whole[2] = {};
-    for (int field = 0; field < 9; ++field) {
+    const auto skip_blanks = [&p, end] {
         while (p != end && (*p == ' ' || *p == '\t')) {
             ++p;
         }
-        text::short_number n;
-        p = text::read_short_number(p, end, n);
-        if (!n.ok || (p != end && *p != ' ' && *p != '\t')) {
+    };
+    // The next field, of the short form, ending at a blank or the line's end.
+    const auto field = [&p, end, &skip_blanks](numbers::short_decimal& n) {
+        skip_blanks();
+        p = numbers::scan_short_decimal(p, end, n);
+        return n.ok && (p == end || *p == ' ' || *p == '\t');
+    };
+    const auto number = [&field](double& v) {
+        numbers::short_decimal n;
+        if (!field(n) || !(std::fabs(n.value) <= text::max_magnitude)) {
             return false;
         }
-        if (field == 0 || field == 7) {
-            if (!n.whole) {
-                return false;
-            }
-            whole[field == 0 ? 0 : 1] = static_cast<int>(n.value);
-        } else if (std::fabs(n.value) <= text::max_magnitude) {
-            numbers[field < 7 ? field - 1 : 6] = n.value;
-        } else {
+        v = n.value;
+        return true;
+    };
+    const auto whole = [&field](int& v) {
+        numbers::short_decimal n;
+        if (!field(n) || !n.whole) {
             return false;
         }
-    }
-    while (p != end && (*p == ' ' || *p == '\t')) {
-        ++p;
-    }
-    if (p != end) {
-        return false;
-    }
-    out.model = whole[0];
-    out.kind = whole[1];
-    out.z = numbers[0];
-    out.x = numbers[1];
-    out.y = numbers[2];
-    out.angle = numbers[5];
-    return true;
+        v = static_cast<int>(n.value);
+        return true;
+    };
+    double ignored = 0;
+    const bool read = whole(out.model) && number(out.z) && number(out.x) && number(out.y) &&
+                      number(ignored) && number(ignored) && number(out.angle) && whole(out.kind) &&
+                      number(ignored);
+    skip_blanks();
+    return read && p == end;
 }
 
 // Nine fields "model z x y 0 0 angle kind 0": the model and the kind whole
@@ -200,11 +204,8 @@ bool find_count_line(std::string_view text, count_line& out) {
     std::size_t end = text.size(); // one past the LF of the line in hand
     while (end > 0) {
         const std::size_t lf = end - 1;
-        const void* before = lf == 0 ? nullptr : ::memrchr(text.data(), '\n', lf);
-        const std::size_t start =
-            before == nullptr
-                ? 0
-                : static_cast<std::size_t>(static_cast<const char*>(before) - text.data()) + 1;
+        const std::size_t before = lf == 0 ? std::string_view::npos : text.rfind('\n', lf - 1);
+        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
         std::string_view line = text.substr(start, lf - start);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
@@ -223,11 +224,10 @@ bool find_count_line(std::string_view text, count_line& out) {
     return false;
 }
 
-} // namespace
-
-scene read_scene(std::string_view text, const std::string& name) {
-    check_line_ends(text, name);
-
+// The count line, which must be followed by as many object lines as it
+// says; its line number in `number`.
+count_line checked_count_line(std::string_view text, const std::string& name,
+                              std::int64_t& number) {
     // Object lines hold numbers only, so the last line that ends in
     // "objects <digits>" is the count line, also when the model library's
     // last line runs into it.
@@ -237,23 +237,26 @@ scene read_scene(std::string_view text, const std::string& name) {
             "File '%s': count line 'objects N' expected, followed by N object lines\r\n",
             name.c_str()));
     }
-    const std::int64_t count_number =
+    number =
         1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count.start), '\n');
-
     std::size_t expected = 0;
     if (!count_value(count.digits, expected) || expected != count.following) {
         std::string found = std::to_string(count.following);
         if (count.following_blank > 0) {
             found += " lines, " + std::to_string(count.following_blank) + " of them empty";
         }
-        fail_at(name, count_number,
+        fail_at(name, number,
                 "'objects " + text::quoted(count.digits) +
                     "' must be followed by as many object lines, found " + found);
     }
+    return count;
+}
 
-    scene s;
-    double* const fields[6] = {&s.light.ambient, &s.light.headlight, &s.light.directional,
-                               s.light.lightdir, s.light.background, s.light.clfactors};
+// The six lighting lines into `light`; returns where the library starts.
+std::size_t read_header(std::string_view text, const count_line& count, const std::string& name,
+                        lighting& light) {
+    double* const fields[6] = {&light.ambient, &light.headlight, &light.directional,
+                               light.lightdir, light.background, light.clfactors};
     text::line_reader lines(text, 1);
     text::line_span line;
     for (std::size_t i = 0; i < std::size(header_lines); ++i) {
@@ -265,28 +268,44 @@ scene read_scene(std::string_view text, const std::string& name) {
         }
         parse_header_line(line, header_lines[i], fields[i], name);
     }
+    return lines.offset();
+}
 
+// The object lines behind the count line (line `count_number`).
+std::vector<scene_object> read_objects(std::string_view text, const count_line& count,
+                                       std::int64_t count_number, const std::string& name) {
+    std::vector<scene_object> objects;
+    // Room for the object lines the rest of the file can hold (an object
+    // line takes 18 bytes at least), however many the count line claims.
+    constexpr std::size_t shortest_object_line = 18;
+    objects.reserve(std::min(count.following, (text.size() - count.start) / shortest_object_line));
+    text::line_reader lines(text.substr(count.start), count_number);
+    text::line_span line;
+    lines.next(line); // the count line
+    while (lines.next(line)) {
+        scene_object o;
+        o.line = line.number;
+        parse_object_line(line, o, name);
+        objects.push_back(o);
+    }
+    return objects;
+}
+
+} // namespace
+
+scene read_scene(std::string_view text, const std::string& name) {
+    check_line_ends(text, name);
+    std::int64_t count_number = 0;
+    const count_line count = checked_count_line(text, name, count_number);
+    scene s;
     // The library: from the line behind the header up to the word "objects"
     // of the count line.
-    const std::size_t library_start = lines.offset();
+    const std::size_t library_start = read_header(text, count, name, s.light);
     const std::size_t library_end =
         count.start + count.text.size() - count.digits.size() - count_word.size();
     s.library = std::string(text.substr(library_start, library_end - library_start));
     s.library_line = 7;
-
-    // Room for the object lines the rest of the file can hold (an object
-    // line takes 18 bytes at least), however many the count line claims.
-    constexpr std::size_t shortest_object_line = 18;
-    s.objects.reserve(
-        std::min(count.following, (text.size() - count.start) / shortest_object_line));
-    text::line_reader object_lines(text.substr(count.start), count_number);
-    object_lines.next(line); // the count line
-    while (object_lines.next(line)) {
-        scene_object o;
-        o.line = line.number;
-        parse_object_line(line, o, name);
-        s.objects.push_back(o);
-    }
+    s.objects = read_objects(text, count, count_number, name);
     return s;
 }
 

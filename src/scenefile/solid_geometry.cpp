@@ -17,23 +17,11 @@ constexpr double full_turn = 360;
 constexpr double least_area = 1e-9;
 
 // Cosine and sine of an angle in degrees, exact at every multiple of 90
-// degrees so that the corners of quarter arcs sit exactly on the axes. The
-// remainder of a whole number of quarters by 4 is exact (fmod), however large
-// the number.
+// degrees so that the corners of quarter arcs sit exactly on the axes.
 void direction(double degrees, double& c, double& s) {
-    const double quarters = degrees / 90;
-    if (quarters == std::floor(quarters)) {
-        static constexpr double cosines[4] = {1, 0, -1, 0};
-        static constexpr double sines[4] = {0, 1, 0, -1};
-        const double turn = std::fmod(quarters, 4.0); // -3 .. 3
-        const auto at = static_cast<std::size_t>(turn < 0 ? turn + 4 : turn);
-        c = cosines[at];
-        s = sines[at];
-        return;
-    }
-    const double radians = degrees * std::numbers::pi / 180;
-    c = numbers::cos(radians);
-    s = numbers::sin(radians);
+    const numbers::cos_sin turn = numbers::cos_and_sin_of_degrees(degrees);
+    c = turn.cos;
+    s = turn.sin;
 }
 
 // The arc with its angles, radii and heights in ascending order.
@@ -207,8 +195,8 @@ std::vector<point2> footprint(const solid& s) {
 }
 
 point2 placed(point2 p, const scene_object& o) {
-    const double c = numbers::cos(o.angle), s = numbers::sin(o.angle);
-    return {o.x + p.x * c - p.y * s, o.y + p.x * s + p.y * c};
+    const numbers::cos_sin t = numbers::cos_and_sin(o.angle);
+    return {o.x + p.x * t.cos - p.y * t.sin, o.y + p.x * t.sin + p.y * t.cos};
 }
 
 point3 placed(point3 p, const scene_object& o) {

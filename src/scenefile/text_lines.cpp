@@ -1,10 +1,8 @@
 #include "scenefile/text_lines.h"
 
-#include "numbers/decimal.h"
-
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace scenefile::text {
@@ -12,44 +10,6 @@ namespace scenefile::text {
 namespace {
 
 constexpr std::size_t max_quoted = 80; // longest piece of a bad line quoted in a message
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Whether all of `field` has the form numbers::read_decimal reads, whatever
-// its value: [-] digits [. [digits]] [(e|E) [+|-] digits] or [-] . digits ...
-bool looks_like_decimal(std::string_view field) {
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < field.size() && is_digit(field[i])) {
-            ++i;
-        }
-        return i - from;
-    };
-    if (i < field.size() && field[i] == '-') {
-        ++i;
-    }
-    std::size_t mantissa = digits();
-    if (i < field.size() && field[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) {
-        return false;
-    }
-    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
-        ++i;
-        if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-            ++i;
-        }
-        if (digits() == 0) {
-            return false;
-        }
-    }
-    return i == field.size();
-}
 
 } // namespace
 
@@ -93,34 +53,23 @@ std::size_t split_fields(std::string_view line, std::string_view* out, std::size
 }
 
 number_status whole_int(std::string_view field, int& out) {
-    const auto r = std::from_chars(field.data(), field.data() + field.size(), out);
-    if (r.ptr != field.data() + field.size() || field.empty()) {
-        return number_status::malformed;
+    std::int64_t v = 0;
+    const number_status status = numbers::read_whole(field, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max(), v);
+    if (status == number_status::ok) {
+        out = static_cast<int>(v);
     }
-    if (r.ec == std::errc::result_out_of_range) {
-        return number_status::out_of_range;
-    }
-    return r.ec == std::errc() ? number_status::ok : number_status::malformed;
+    return status;
 }
 
 number_status whole_number(std::string_view field, double& out) {
-    const auto within = [&out] {
-        return std::fabs(out) <= max_magnitude ? number_status::ok : number_status::out_of_range;
-    };
-    short_number n;
-    if (read_short_number(field.data(), field.data() + field.size(), n) ==
-            field.data() + field.size() &&
-        n.ok) {
-        out = n.value;
-        return within();
+    // A number beyond the range of doubles is a number all the same, only too
+    // large for a scene file. (One too small for a double reads as zero.)
+    const number_status status = numbers::read_decimal_field(field, out);
+    if (status == number_status::ok && !(std::fabs(out) <= max_magnitude)) {
+        return number_status::out_of_range;
     }
-    if (numbers::read_decimal(field, out)) {
-        return within();
-    }
-    // read_decimal refuses a number beyond the range of doubles as it refuses
-    // a malformed field; the first is a number all the same, only too large
-    // for a scene file. (One too small for a double reads as zero.)
-    return looks_like_decimal(field) ? number_status::out_of_range : number_status::malformed;
+    return status;
 }
 
 std::string out_of_range(std::string_view field, bool whole) {

@@ -2,6 +2,8 @@
 // the model library parser. Internal to src/scenefile.
 #pragma once
 
+#include "numbers/decimal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,72 +43,22 @@ class line_reader {
 // `room`). Allocates nothing.
 std::size_t split_fields(std::string_view line, std::string_view* out, std::size_t room);
 
-// What a field is as a number.
-enum class number_status {
-    ok,
-    malformed,    // not a number at all
-    out_of_range, // a number beyond the limit
-};
+// What a field is as a number: numbers::reading (ok, malformed,
+// out_of_range).
+using number_status = numbers::reading;
 
 // A whole decimal integer, the whole field, within the range of int.
 number_status whole_int(std::string_view field, int& out);
 
-// A decimal number (fixed or scientific notation), the whole field, finite
-// and at most max_magnitude in size; the double nearest to the decimal value
-// (the common form of scene files, up to 15 digits with at most three
-// decimals, is read directly, to the same double). A decimal number beyond
-// the limit, or beyond what a double holds, is out of range.
+// A decimal number (fixed or scientific notation, numbers::read_decimal), the
+// whole field, finite and at most max_magnitude in size. A decimal number
+// beyond the limit, or beyond what a double holds, is out of range.
 //
 // The limit takes every number that trk2scene can write: its angles are a
 // 32-bit count of quarter turns times pi/2 (at most 2^31 * pi/2, less than
 // 3.38e9 in size) plus at most one and three quarter turns for the start
 // element; its coordinates stay within a few thousand.
 constexpr double max_magnitude = 1e10;
-
-// The common short form of a number, "[-]digits[.d[d[d]]]": at most 15
-// digits, at least one before the point and one to three after it.
-struct short_number {
-    bool ok = false;    // the form holds; then:
-    double value = 0;   // the double nearest to the decimal value
-    bool whole = false; // no point and at most nine digits (within int)
-};
-// Reads the short form at `p`, up to `end` or the first byte that is neither
-// a digit nor the point (nor a leading minus); returns where it stopped.
-// Inline: it reads every number of every object line.
-inline const char* read_short_number(const char* p, const char* end, short_number& out) {
-    const bool negative = p != end && *p == '-';
-    p += negative ? 1 : 0;
-    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    std::uint64_t digits = 0;
-    const char* const first = p;
-    // A run of more than 15 digits wraps `digits` around (unsigned), and
-    // fails below.
-    for (; p != end && digit(*p); ++p) {
-        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    const std::ptrdiff_t whole_digits = p - first;
-    std::ptrdiff_t decimals = -1; // -1: no point seen
-    if (p != end && *p == '.') {
-        const char* const point = ++p;
-        for (; p != end && digit(*p); ++p) {
-            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
-        decimals = p - point;
-    }
-    // Anything unusual ("5.", ".5", long numbers) is left to
-    // numbers::read_decimal. The integer of all the digits and the power of
-    // ten below it are both exact doubles, so one division gives the double
-    // nearest to the decimal value, as read_decimal does.
-    const std::ptrdiff_t count = whole_digits + (decimals > 0 ? decimals : 0);
-    out.ok = whole_digits > 0 && count <= 15 && decimals != 0 && decimals <= 3;
-    if (out.ok) {
-        constexpr double powers[4] = {1, 10, 100, 1000};
-        const double v = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
-        out.value = negative ? -v : v;
-        out.whole = decimals < 0 && count <= 9;
-    }
-    return p;
-}
 
 // The limit as messages name it.
 constexpr const char* max_magnitude_text = "10^10";

@@ -1,10 +1,11 @@
 #include "tokreader/tokreader.h"
 
+#include "numbers/decimal.h"
+#include "numbers/scientific.h"
 #include "platform/failure.h"
 #include "platform/textio.h"
 #include "tokreader/token.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,29 +29,20 @@ bool isdigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Decimal digits accumulated in 32-bit arithmetic that wraps around.
-std::int32_t wrapped_int(std::string_view s) {
-    std::uint32_t v = 0;
-    for (unsigned char c : s) {
-        v = v * 10u + static_cast<std::uint32_t>(c - '0');
-    }
-    return static_cast<std::int32_t>(v);
-}
-
 void classify(token& t) {
     const std::string_view s = t.str();
     if (tkisword(s)) {
         t.kind = 1;
     } else if (tkisint(s)) {
         t.kind = 0;
-        t.ival = wrapped_int(s);
+        t.ival = numbers::wrapped_int(s);
     } else if (tkisfloat(s)) {
         t.kind = 2;
-        // The whole text is in the float syntax, so strtod stops at the
-        // first character it cannot use; no number at all gives +0.0.
-        char* end = nullptr;
-        const double d = std::strtod(t.text, &end);
-        t.fval = end == t.text ? 0.0f : static_cast<float>(d);
+        // Read as strtod reads it: up to the first character it cannot use;
+        // no number at all gives +0.0.
+        double d = 0;
+        numbers::read_decimal_start(s, d);
+        t.fval = static_cast<float>(d);
     } else {
         t.kind = 3;
     }
@@ -65,8 +57,11 @@ std::string describe(const token* t) {
         return format("integer, %d", t->ival);
     case 1:
         return "word, '" + std::string(t->str()) + "'";
-    case 2:
-        return format("floating point, %1.4e", static_cast<double>(t->fval));
+    case 2: {
+        char text[numbers::scientific_room];
+        return "floating point, " +
+               std::string(text, numbers::put_scientific(text, static_cast<double>(t->fval), 4));
+    }
     default:
         return "unknown type, '" + std::string(t->str()) + "'";
     }
@@ -194,20 +189,11 @@ bool tkarrays() {
     return !tkhead.empty();
 }
 
-int readtok(const char* fname, const char* keylist) {
-    if (tktop + 1 >= tkmaxfiles) {
-        fail("readtok(): too many files\r\n");
-    }
-    platform::text_reader in;
-    bool opened = false;
-    try {
-        opened = in.open(fname); // allocates the reading buffer
-    } catch (const std::bad_alloc&) {
-        fail("readtok(): Out of memory\r\n");
-    }
-    if (!opened) {
-        fail(format("readtok(): Could not open '%s'\r\n", fname));
-    }
+namespace {
+
+// A new entry on top of the stack for the file `fname`, with an empty token
+// list; the stack is made on first use.
+void push_file(const char* fname, const char* keylist) {
     try {
         if (tktop < 0) {
             tkhead.assign(tkmaxfiles, nullptr);
@@ -225,7 +211,11 @@ int readtok(const char* fname, const char* keylist) {
     } catch (const std::bad_alloc&) {
         fail("readtok(): Out of memory\r\n");
     }
+}
 
+// The tokens of `in` appended to the list on top of the stack; false, with
+// the message said, at a word longer than tkmaxlen.
+bool read_tokens(platform::text_reader& in, const char* fname) {
     token* last = tkhead[tktop];
     token* current = nullptr; // the token under way
     int line = 1;
@@ -238,7 +228,7 @@ int readtok(const char* fname, const char* keylist) {
                 current = nullptr;
             }
             if (c < 0) {
-                break;
+                return true;
             }
             if (c == 10 && line < 0x7fffffff) {
                 ++line;
@@ -251,10 +241,32 @@ int readtok(const char* fname, const char* keylist) {
             current->line = line;
         } else if (current->length == tkmaxlen) {
             platform::say(format("File '%s', line %d: word too long\r\n", fname, line));
-            tkrelease();
-            return 0;
+            return false;
         }
         current->text[current->length++] = static_cast<char>(c);
+    }
+}
+
+} // namespace
+
+int readtok(const char* fname, const char* keylist) {
+    if (tktop + 1 >= tkmaxfiles) {
+        fail("readtok(): too many files\r\n");
+    }
+    platform::text_reader in;
+    bool opened = false;
+    try {
+        opened = in.open(fname); // allocates the reading buffer
+    } catch (const std::bad_alloc&) {
+        fail("readtok(): Out of memory\r\n");
+    }
+    if (!opened) {
+        fail(format("readtok(): Could not open '%s'\r\n", fname));
+    }
+    push_file(fname, keylist);
+    if (!read_tokens(in, fname)) {
+        tkrelease();
+        return 0;
     }
     if (in.failed()) {
         tkrelease();

@@ -104,14 +104,13 @@ scenefile::model_library model_library() {
         fail("Could not open 'mdls4zu'\r\n");
     }
     std::string text;
-    char block[1 << 14];
-    for (std::size_t n; (n = in.read(block, sizeof block)) != 0;) {
-        if (text.size() + n > scenefile::max_scene_bytes) {
+    for (std::string_view run = in.read_run(); !run.empty(); run = in.read_run()) {
+        if (text.size() + run.size() > scenefile::max_scene_bytes) {
             fail(format("The model library '%s' is larger than %zu bytes, the most a scene file "
                         "holds\r\n",
                         library_path, scenefile::max_scene_bytes));
         }
-        text.append(block, n);
+        text.append(run);
     }
     if (in.failed()) {
         fail("Could not read 'mdls4zu'\r\n");

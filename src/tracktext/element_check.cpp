@@ -1,5 +1,6 @@
 #include "tracktext/element_check.h"
 
+#include "scenefile/scene_format.h"
 #include "track/element_pass.h"
 
 #include <cstdio>
@@ -9,8 +10,6 @@
 namespace tracktext {
 
 namespace {
-
-constexpr int start_model = 8;
 
 std::string cell(int c, int r) {
     char buf[16];
@@ -27,7 +26,7 @@ bool not_in_list(const element_table& table, int code) {
 std::vector<start_element> start_elements(const track_map& map, const element_table& table) {
     std::vector<start_element> starts;
     for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
-        if (s.model == start_model) {
+        if (s.model == scenefile::start_model) {
             const int e = map.element[c][r];
             starts.push_back({c, r, e, table.entry[e][entry].turns});
         }

@@ -1,5 +1,6 @@
 #include "tracktext/text_reader.h"
 
+#include "numbers/decimal.h"
 #include "platform/failure.h"
 #include "track/track_map.h"
 #include "tracktext/track_text.h"
@@ -144,18 +145,6 @@ bool all_digits(std::string_view text) {
     return !text.empty();
 }
 
-// The value of a run of digits, or `limit` + 1 for anything above `limit`.
-std::uint64_t digits_value(std::string_view text, std::uint64_t limit) {
-    std::uint64_t v = 0;
-    for (const char ch : text) {
-        v = v * 10 + static_cast<std::uint64_t>(ch - '0');
-        if (v > limit) {
-            return limit + 1;
-        }
-    }
-    return v;
-}
-
 class parser {
   public:
     parser(std::string_view text, std::string_view name, bool places)
@@ -282,12 +271,13 @@ class parser {
                                    "end of the line");
         }
         const token& value = line_[1];
-        if (!all_digits(value.text)) {
+        constexpr std::uint64_t largest = max_track_bytes;
+        std::uint64_t v = 0;
+        const numbers::reading r = numbers::read_unsigned(value.text, largest, v);
+        if (r == numbers::reading::malformed) {
             fail_at(value, "expected the file's length in bytes, found " + quoted(value.text));
         }
-        constexpr std::uint64_t largest = max_track_bytes;
-        const std::uint64_t v = digits_value(value.text, largest);
-        if (v > largest) {
+        if (r == numbers::reading::out_of_range) {
             fail_at(value, "size " + quoted(value.text) + " too large, at most " +
                                std::to_string(largest));
         }
@@ -303,11 +293,12 @@ class parser {
     // The code of `t`, stored at `offset`, which must read 255 when it lies
     // past the end of a short file.
     void code(const token& t, std::size_t offset) {
-        if (!all_digits(t.text)) {
+        std::uint64_t v = 0;
+        const numbers::reading r = numbers::read_unsigned(t.text, 255, v);
+        if (r == numbers::reading::malformed) {
             fail_at(t, "expected a code 0 to 255, found " + quoted(t.text));
         }
-        const std::uint64_t v = digits_value(t.text, 255);
-        if (v > 255) {
+        if (r == numbers::reading::out_of_range) {
             fail_at(t, "code " + quoted(t.text) + " out of range, expected 0 to 255");
         }
         if (size_given_ && offset >= size_ && v != 255) {

@@ -41,11 +41,17 @@
 
 const t2sPrograms = { trk2scene: 0, scene2svg: 1, scene2gltf: 2, trk2txt: 3, txt2trk: 4, facts: 5 };
 
-// The folder a call works in, emptied and removed after every call, and the
-// name its output is written under (a folder of its own, so that no input
-// name can meet it).
+// The folder the calls work in, made once with its folders src (the data
+// files) and output, and the name the output is written under (a folder of
+// its own, so that no input name can meet it). After every call it holds
+// nothing but the built-in data files that the call used.
 const t2sWorkFolder = '/run';
-const t2sOutput = 'output/result';
+const t2sOutputFolder = 'output';
+const t2sOutputName = 'result';
+const t2sOutput = `${t2sOutputFolder}/${t2sOutputName}`;
+
+// A data file left out of a call's options: the built-in one.
+const t2sBuiltIn = Symbol('built-in');
 
 // A wrong argument is a TypeError that says what is expected, before
 // anything runs.
@@ -128,14 +134,29 @@ function t2sOptions(options, known, what) {
 
 class Trk2scene {
   #core;
+  // The built-in data files (our own copies, whatever a caller does to
+  // `defaults`), and which of them lies in the work folder's src.
+  #builtIn;
+  #placed = {};
 
   constructor(core) {
     this.#core = core;
+    const FS = core.FS;
+    this.#builtIn = {
+      'src/zuxlist': FS.readFile('/defaults/zuxlist'),
+      'src/mdls4zu': FS.readFile('/defaults/mdls4zu'),
+    };
     // The default element list and model library, as built in.
     this.defaults = Object.freeze({
-      zuxlist: core.FS.readFile('/defaults/zuxlist'),
-      mdls4zu: core.FS.readFile('/defaults/mdls4zu'),
+      zuxlist: FS.readFile('/defaults/zuxlist'),
+      mdls4zu: FS.readFile('/defaults/mdls4zu'),
     });
+    // The work folder, once: making and resolving it on every call cost a
+    // good part of a call.
+    FS.mkdir(t2sWorkFolder);
+    FS.chdir(t2sWorkFolder);
+    FS.mkdir('src');
+    FS.mkdir(t2sOutputFolder);
     // The model number of the start element, the one scene2svg rings in red.
     this.startModel = core._t2s_start_model();
   }
@@ -344,39 +365,69 @@ class Trk2scene {
 
   #dataFile(given, which, what) {
     if (given === undefined) {
-      return this.defaults[which];
+      return t2sBuiltIn;
     }
     return given === null ? null : t2sBytes(given, `${what}: ${which}`);
   }
 
-  // Lays out `files` (path -> bytes, null for a file left out) in a fresh
-  // working folder, runs `program` there with `args` and collects what it
-  // printed and its output file; the folder goes away in any case.
+  // Lays out `files` (path -> bytes; null for a file left out, t2sBuiltIn
+  // for a built-in data file) in the work folder, runs `program` there with
+  // `args` and collects what it printed and its output file. Afterwards the
+  // folder holds the built-in data files the call used and nothing else: a
+  // built-in file stays for the next call (no call changes an input), every
+  // other file is removed.
   #run(program, files, args, outputKey) {
     const core = this.#core;
     const FS = core.FS;
-    FS.mkdir(t2sWorkFolder);
+    const written = [];
     try {
-      FS.chdir(t2sWorkFolder);
-      FS.mkdir('src');
-      FS.mkdir('output');
       for (const [path, bytes] of Object.entries(files)) {
-        if (bytes !== null) {
-          FS.writeFile(path, bytes);
-        }
+        this.#place(path, bytes, written);
       }
       const status = this.#call(t2sPrograms[program], [program, ...args]);
       const messages = core.HEAPU8.slice(core._t2s_console(),
                                          core._t2s_console() + core._t2s_console_size());
       core._t2s_release();
       const result = { status, messages };
-      if (FS.analyzePath(t2sOutput).exists) {
+      if (FS.readdir(t2sOutputFolder).includes(t2sOutputName)) {
         result[outputKey] = FS.readFile(t2sOutput);
       }
       return result;
     } finally {
-      FS.chdir('/');
-      t2sRemoveTree(FS, t2sWorkFolder);
+      for (const path of written) {
+        t2sRemoveTree(FS, path);
+      }
+      for (const entry of FS.readdir(t2sOutputFolder)) {
+        if (entry !== '.' && entry !== '..') {
+          t2sRemoveTree(FS, `${t2sOutputFolder}/${entry}`);
+        }
+      }
+    }
+  }
+
+  // Puts `bytes` at `path`: a data file as the call wants it (the built-in
+  // one written only where it is not there yet), any other file written and
+  // added to `written`.
+  #place(path, bytes, written) {
+    const FS = this.#core.FS;
+    if (path in this.#builtIn) {
+      if (bytes === t2sBuiltIn) {
+        if (this.#placed[path] !== t2sBuiltIn) {
+          FS.writeFile(path, this.#builtIn[path]);
+          this.#placed[path] = t2sBuiltIn;
+        }
+        return;
+      }
+      if (this.#placed[path] === t2sBuiltIn) {
+        FS.unlink(path);
+        delete this.#placed[path];
+      }
+    }
+    if (bytes !== null) {
+      // The file system may keep the caller's bytes instead of a copy: the
+      // file is read only, and gone when the call returns.
+      written.push(path);
+      FS.writeFile(path, bytes, { canOwn: true });
     }
   }
 

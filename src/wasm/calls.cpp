@@ -6,6 +6,7 @@
 #include "preview/preview.h"
 #include "preview/svg_drawing.h"
 #include "trackedit/facts.h"
+#include "scenefile/scene_format.h"
 #include "tracktext/programs.h"
 
 #include <malloc.h>
@@ -62,6 +63,6 @@ std::size_t t2s_bytes_in_use() {
 }
 
 int t2s_start_model() {
-    return preview::start_model;
+    return scenefile::start_model;
 }
 }

@@ -39,6 +39,6 @@ void t2s_release();
 std::size_t t2s_bytes_in_use();
 
 // The model number of the start element, which scene2svg rings in red
-// (preview::start_model).
+// (scenefile::start_model).
 int t2s_start_model();
 }

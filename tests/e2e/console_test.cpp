@@ -124,6 +124,10 @@ TEST(LostConsole, OutputFileThatIsTheLostStandardOutputFails) {
     // the output file alone: it goes to a console that nobody reads (a pipe
     // whose reader has gone, or none at all), and the run says so with its
     // status. Standard error stays silent.
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "names the console as /dev/stdout and /dev/fd/1, Linux's device files, "
+                        "which these programs do not have";
+    }
     scratch_dir dir;
     make_inputs_for_every_program(dir);
     for (const writer_case& w : writers()) {
@@ -155,6 +159,10 @@ TEST(LostConsole, OutputFileOnAClosedStandardErrorFails) {
     if (testsupport::programs_run_by_nodejs()) {
         GTEST_SKIP() << "Node.js opens /dev/null on a closed standard error before the "
                         "program starts";
+    }
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "names standard error as /dev/stderr, Linux's device file, which these "
+                        "programs do not have";
     }
     scratch_dir dir;
     make_inputs_for_every_program(dir);

@@ -164,9 +164,9 @@ TEST(EndToEnd, TerrainOnlyTrack) {
 }
 
 TEST(EndToEnd, WrongNumberOfArguments) {
-    const std::string usage =
-        "Wrong number of parameters\r\nExample: " + testsupport::binary_path() +
-        " input.trk output\r\n";
+    const std::string usage = "Wrong number of parameters\r\nExample: " +
+                              testsupport::name_in_usage(testsupport::binary_path()) +
+                              " input.trk output\r\n";
     const std::vector<std::vector<std::string>> cases = {
         {}, {"in.trk"}, {"in.trk", "out.scene", "extra"}};
     for (const auto& args : cases) {
@@ -208,8 +208,8 @@ TEST(EndToEnd, SceneFileInMissingDirectoryAfterRotationLine) {
 }
 
 TEST(EndToEnd, WriteFailure) {
-    if (!testsupport::file_exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    if (!testsupport::file_exists("/dev/full") || !testsupport::linux_device_files()) {
+        GTEST_SKIP() << "no /dev/full for these programs";
     }
     expect_failure(convert(files{}, {"in.trk", "/dev/full"}), "Could not write '/dev/full'\r\n");
 }

@@ -224,7 +224,8 @@ struct message_case {
 
 TEST(GltfMessages, ReportEveryProblemOnStandardOutput) {
     const std::string usage =
-        "Wrong number of parameters\r\nExample: " + scene2gltf + " scene-file out.glb\r\n";
+        "Wrong number of parameters\r\nExample: " + testsupport::name_in_usage(scene2gltf) +
+        " scene-file out.glb\r\n";
     const std::string scene = header +
                               "models 1\r\nmodel 7 tile\r\ncolour 1 2 3\r\nbox 0 0 0 1 1 1\r\n"
                               "end\r\nobjects 1\r\n7 0 0 0 0 0 0 1 0\r\n";
@@ -254,7 +255,7 @@ TEST(GltfMessages, ReportEveryProblemOnStandardOutput) {
          "Could not open 'no/out.glb'\r\n",
          1},
     };
-    if (fs::exists("/dev/full")) {
+    if (fs::exists("/dev/full") && testsupport::linux_device_files()) {
         cases.push_back(
             {"a full disk", {"s.scene", "/dev/full"}, "Could not write '/dev/full'\r\n", 1});
     }

@@ -134,6 +134,10 @@ TEST_F(Hostile, RefusalComesAfterTheRotationLines) {
 class Locked : public Hostile {
   protected:
     void SetUp() override {
+        if (::geteuid() == 0 && !testsupport::run_as_another_user()) {
+            GTEST_SKIP() << "locks files against another user, which these programs cannot be "
+                            "run as";
+        }
         Hostile::SetUp();
         fs::permissions(dir.path(), fs::perms::all);
         fs::permissions(dir / "src", fs::perms::all);
@@ -303,6 +307,9 @@ TEST_F(Hostile, NulAndHighBytesInTheElementList) {
 // ---- pipes and standard output ----------------------------------------------------
 
 TEST_F(Hostile, TrackThroughAPipe) {
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "Linux's device files, which these programs do not have";
+    }
     const std::string bin = quoted_binary();
     for (const char* how : {" <(cat in.trk) out.scene", " /dev/stdin out.scene < in.trk",
                             " /dev/stdin out.scene < <(cat in.trk)"}) {
@@ -316,6 +323,9 @@ TEST_F(Hostile, TrackThroughAPipe) {
 }
 
 TEST_F(Hostile, TrackThroughAPipeThatStaysOpen) {
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "Linux's device files, which these programs do not have";
+    }
     // A track is its first 1801 bytes: once they have come, the conversion
     // goes on at once, although the writer keeps the pipe open for 30 s more.
     // A converter that waited for the end of the pipe would be stopped by
@@ -332,6 +342,9 @@ TEST_F(Hostile, TrackThroughAPipeThatStaysOpen) {
 }
 
 TEST_F(Hostile, SceneToStandardOutput) {
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "Linux's device files, which these programs do not have";
+    }
     // The rotation line first, then the scene, whether standard output is a
     // pipe or a regular file.
     write_file(dir / "src/zuxlist", "n 7 t 8 r 0\n");
@@ -356,6 +369,9 @@ TEST_F(Hostile, SceneToStandardOutput) {
 }
 
 TEST_F(Hostile, FullDiskAfterTheRotationLines) {
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "Linux's device files, which these programs do not have";
+    }
     write_file(dir / "src/zuxlist", "n 7 t 8 r 0\n");
     const run_result r = convert("/dev/full");
     EXPECT_EQ(r.output, "Rotated 0.00 degrees\r\nCould not write '/dev/full'\r\n");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +25,14 @@ namespace {
 
 // Stands for a directory where a file is expected.
 const std::string directory = "<directory>";
+
+// Whether a run with `args` names one of Linux's device files, which the
+// programs under test may not have (testsupport::linux_device_files).
+bool uses_linux_devices(const std::vector<std::string>& args) {
+    return !testsupport::linux_device_files() &&
+           std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a.rfind("/dev/", 0) == 0; });
+}
 
 // Writes `content` to `path`: a directory for `directory`, nothing for none.
 void place(const std::string& path, const std::optional<std::string>& content) {
@@ -78,8 +88,8 @@ TEST(Manual, EveryConverterMessageIsPrinted) {
          "",
          "lib\n",
          {"in.trk"},
-         "Wrong number of parameters\r\nExample: " + testsupport::binary_path() +
-             " input.trk output\r\n"},
+         "Wrong number of parameters\r\nExample: " +
+             testsupport::name_in_usage(testsupport::binary_path()) + " input.trk output\r\n"},
         {"a missing track",
          "",
          "lib\n",
@@ -124,6 +134,10 @@ TEST(Manual, EveryConverterMessageIsPrinted) {
     std::vector<bool> seen(listed.size(), false);
     for (const message_case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (uses_linux_devices(c.args)) {
+            mark(listed, c.output, seen); // its message is checked on Linux
+            continue;
+        }
         scratch_dir dir;
         write_file(dir / "in.trk", with_start.bytes);
         fs::create_directories(dir / "src");
@@ -170,7 +184,8 @@ void expect_scene_messages_printed(const std::string& program, const std::string
          scene,
          {},
          1,
-         "Wrong number of parameters\r\nExample: " + program + " " + usage + "\r\n"},
+         "Wrong number of parameters\r\nExample: " + testsupport::name_in_usage(program) + " " +
+             usage + "\r\n"},
         {"a missing scene", scene, {"none.scene", "out"}, 1, "Could not open 'none.scene'\r\n"},
         {"a directory as the scene", scene, {"d", "out"}, 1, "Could not read 'd'\r\n"},
         {"a full disk", scene, {"s.scene", "/dev/full"}, 1, "Could not write '/dev/full'\r\n"},
@@ -263,6 +278,10 @@ void expect_scene_messages_printed(const std::string& program, const std::string
     std::vector<bool> seen(listed.size(), false);
     for (const message_case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (uses_linux_devices(c.args)) {
+            mark(listed, c.output, seen); // its message is checked on Linux
+            continue;
+        }
         scratch_dir dir;
         write_file(dir / "s.scene", c.scene);
         fs::create_directories(dir / "d");

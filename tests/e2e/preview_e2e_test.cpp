@@ -326,7 +326,8 @@ struct message_case {
 
 TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
     const std::string usage =
-        "Wrong number of parameters\r\nExample: " + scene2svg + " scene-file preview.svg\r\n";
+        "Wrong number of parameters\r\nExample: " + testsupport::name_in_usage(scene2svg) +
+        " scene-file preview.svg\r\n";
     const std::vector<message_case> cases = {
         {"a scene drawn", {"s.scene", "p.svg"}, "", 0, true},
         {"no arguments", {}, usage, 1, false},
@@ -385,7 +386,8 @@ TEST(PreviewMessages, ReportEveryProblemOnStandardOutput) {
     };
     for (const message_case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needs_full_device && !fs::exists("/dev/full")) {
+        if (c.needs_full_device &&
+            (!fs::exists("/dev/full") || !testsupport::linux_device_files())) {
             continue;
         }
         scratch_dir dir;

@@ -123,7 +123,9 @@ class Outputs : public ::testing::Test {
     // Files the tests lock against a user are locked against "nobody" when
     // the tests run as root (root may write anything), else against the
     // test's own user.
-    static int locked_out_user() { return ::geteuid() == 0 ? 65534 : -1; }
+    static int locked_out_user() {
+        return ::geteuid() == 0 && testsupport::run_as_another_user() ? 65534 : -1;
+    }
 
     std::size_t entries(const std::string& folder) const {
         std::size_t n = 0;
@@ -155,6 +157,10 @@ TEST_F(Outputs, AWriteProtectedFileIsNotReplaced) {
 }
 
 TEST_F(Outputs, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    if (::geteuid() == 0 && !testsupport::run_as_another_user()) {
+        GTEST_SKIP() << "a folder is read-only only for another user than root, which these "
+                        "programs cannot be run as";
+    }
     const int uid = locked_out_user();
     fs::create_directory(dir / "ro");
     for (std::size_t i = 0; i < programs().size(); ++i) {
@@ -224,6 +230,10 @@ TEST_F(Outputs, ANameLongerThanTheFolderTakesIsRefusedNeverCut) {
 }
 
 TEST_F(Outputs, ADanglingLinkIsWrittenThrough) {
+    if (testsupport::programs_run_by_wine()) {
+        GTEST_SKIP() << "Wine shows a dangling Linux link to Windows programs as no file at all "
+                        "(on Windows such a link is replaced by the output: docs/windows.md)";
+    }
     for (std::size_t i = 0; i < programs().size(); ++i) {
         const program& p = programs()[i];
         SCOPED_TRACE(p.name);
@@ -256,6 +266,10 @@ TEST_F(Outputs, HardLinksAsDocumented) {
 }
 
 TEST_F(Outputs, StandardOutputsFileGetsTheOutputBehindWhatItHolds) {
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "names standard output as /dev/stdout, Linux's device file, which these "
+                        "programs do not have";
+    }
     // /dev/stdout is the file standard output writes to: the output goes in
     // behind what the file held (">>") or what the run printed before, and
     // what the run prints after it follows it; nothing is replaced.
@@ -291,10 +305,23 @@ TEST_F(Outputs, StandardOutputsFileGetsTheOutputBehindWhatItHolds) {
 }
 
 TEST_F(Outputs, DevicesAndPipesAreWrittenDirectly) {
+    // The null device is NUL on Windows; named pipes and /dev/full are Linux's.
+    const bool linux = testsupport::linux_device_files();
+    const std::string null_device = linux ? "/dev/null" : "NUL";
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
     for (std::size_t i = 0; i < programs().size(); ++i) {
         const program& p = programs()[i];
         SCOPED_TRACE(p.name);
+        // The null device while standard output is a file: neither is touched.
+        write_file(dir / "log", "log\n");
+        const run_result null = run(p, null_device, ">> log");
+        EXPECT_EQ(null.status, 0);
+        EXPECT_EQ(read_file(dir / "log"), "log\n" + expected_console[i]);
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        EXPECT_FALSE(file_exists(dir / "NUL"));
+        if (!linux) {
+            continue;
+        }
         // A named pipe: what its reader gets is the output.
         const run_result r =
             testsupport::run_shell("cat fifo > got & ./" + std::string(p.name) + " " + p.input +
@@ -304,12 +331,6 @@ TEST_F(Outputs, DevicesAndPipesAreWrittenDirectly) {
         EXPECT_EQ(r.output, expected_console[i]);
         EXPECT_EQ(read_file(dir / "got"), expected_file[i]);
         EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
-        // /dev/null while standard output is a file: neither is touched.
-        write_file(dir / "log", "log\n");
-        const run_result null = run(p, "/dev/null", ">> log");
-        EXPECT_EQ(null.status, 0);
-        EXPECT_EQ(read_file(dir / "log"), "log\n" + expected_console[i]);
-        EXPECT_TRUE(fs::is_character_file("/dev/null"));
         // /dev/full: a device that takes nothing.
         const run_result full = run(p, "/dev/full");
         EXPECT_EQ(full.output, "Could not write '/dev/full'\r\n");
@@ -318,6 +339,9 @@ TEST_F(Outputs, DevicesAndPipesAreWrittenDirectly) {
 }
 
 TEST_F(Outputs, AFileSizeLimitFailsTheConvertersWriteWhereItStands) {
+    if (testsupport::programs_run_by_wine()) {
+        GTEST_SKIP() << "Windows has no file-size limit, and Wine ends by Linux's SIGXFSZ";
+    }
     // The converter writes its scene in place: at a limit of 1 KiB (ulimit
     // -f 1) the run says so, and the file holds the scene's first 1024 bytes:
     // the lighting header and the start of a library of 2 KiB (a comment
@@ -340,6 +364,9 @@ TEST_F(Outputs, AFileSizeLimitFailsTheConvertersWriteWhereItStands) {
 }
 
 TEST_F(Outputs, AFileSizeLimitFailsTheRunAndLeavesNothing) {
+    if (testsupport::programs_run_by_wine()) {
+        GTEST_SKIP() << "Windows has no file-size limit, and Wine ends by Linux's SIGXFSZ";
+    }
     // Every output here is larger than 1 KiB but that of txt2trk (1801
     // bytes, still larger): the write stops at the limit, the run says so,
     // and neither the file nor a temporary one is left.
@@ -361,6 +388,9 @@ TEST_F(Outputs, AFileSizeLimitFailsTheRunAndLeavesNothing) {
 }
 
 TEST_F(Outputs, InPlaceTheOldContentsSurviveAFileSizeLimit) {
+    if (testsupport::programs_run_by_wine()) {
+        GTEST_SKIP() << "Windows has no file-size limit, and Wine ends by Linux's SIGXFSZ";
+    }
     // Room for the new contents is reserved before the old are touched.
     const int uid = locked_out_user();
     fs::create_directory(dir / "ro");
@@ -422,7 +452,13 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
     scratch_dir dir;
     write_file(dir / "big.scene", big_scene());
     const std::string scene2svg = testsupport::program(SCENE2SVG_BIN);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Windows knows Ctrl-C (and Ctrl-Break, and the console closed), which
+    // Wine makes of SIGINT; the process then ends with STATUS_CONTROL_C_EXIT,
+    // 0xC000013A, whose low byte, 0x3A, Wine gives as its exit status.
+    const bool windows = testsupport::programs_run_by_wine();
+    const std::vector<int> signals =
+        windows ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+    for (const int sig : signals) {
         SCOPED_TRACE(sig);
         // The program is stopped as soon as its temporary file appears, the
         // signal sent, and the program let go on; tries again when the file
@@ -465,14 +501,21 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             if (caught) {
-                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
-                    << "ended by the signal, as it would have been";
+                if (windows) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0x3a)
+                        << "ended as by Ctrl-C";
+                } else {
+                    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+                        << "ended by the signal, as it would have been";
+                }
                 EXPECT_FALSE(file_exists(dir / temporary)) << temporary;
-                if (testsupport::programs_run_by_nodejs() && file_exists(dir / "big.svg")) {
-                    // Node.js takes a signal on its event loop, a moment
-                    // after it comes, and the program (on its worker thread)
-                    // may rename its file in that moment: as if the signal
-                    // had come a moment later. The file is then whole.
+                if ((testsupport::programs_run_by_nodejs() || windows) &&
+                    file_exists(dir / "big.svg")) {
+                    // Node.js takes a signal on its event loop, Windows runs
+                    // a console's control handler on a thread of its own,
+                    // both a moment after the signal comes; the program may
+                    // rename its file in that moment: as if the signal had
+                    // come a moment later. The file is then whole.
                     const std::string svg = read_file(dir / "big.svg");
                     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
                 } else {

@@ -47,12 +47,12 @@ TEST(TrackTextPrograms, WrongArgumentCountPrintsTheUsage) {
          {std::vector<std::string>{}, {"a"}, {"a", "b", "c"}}) {
         const run_result a = run(trk2txt, args, dir.path());
         EXPECT_EQ(a.status, 1);
-        EXPECT_EQ(a.output,
-                  "Wrong number of parameters\r\nExample: " + trk2txt + " track.trk out.txt\r\n");
+        EXPECT_EQ(a.output, "Wrong number of parameters\r\nExample: " +
+                                testsupport::name_in_usage(trk2txt) + " track.trk out.txt\r\n");
         const run_result b = run(txt2trk, args, dir.path());
         EXPECT_EQ(b.status, 1);
-        EXPECT_EQ(b.output,
-                  "Wrong number of parameters\r\nExample: " + txt2trk + " in.txt out.trk\r\n");
+        EXPECT_EQ(b.output, "Wrong number of parameters\r\nExample: " +
+                                testsupport::name_in_usage(txt2trk) + " in.txt out.trk\r\n");
     }
 }
 

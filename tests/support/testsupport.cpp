@@ -63,17 +63,60 @@ bool file_exists(const std::string& path) {
     return fs::exists(path);
 }
 
-std::string program(const std::string& built) {
+namespace {
+
+// The folder of the other build's programs, and what runs them: "node"
+// (the default) or "wine".
+const char* other_programs() {
     const char* folder = std::getenv("TRK2SCENE_TEST_PROGRAMS");
-    if (folder == nullptr || *folder == '\0') {
+    return folder != nullptr && *folder != '\0' ? folder : nullptr;
+}
+
+bool run_by(const char* runner) {
+    const char* by = std::getenv("TRK2SCENE_TEST_PROGRAMS_RUN_BY");
+    return other_programs() != nullptr &&
+           std::string(by != nullptr && *by != '\0' ? by : "node") == runner;
+}
+
+} // namespace
+
+std::string program(const std::string& built) {
+    const char* folder = other_programs();
+    if (folder == nullptr) {
         return built;
     }
-    return (fs::path(folder) / fs::path(built).filename()).string() + ".js";
+    const std::string name = (fs::path(folder) / fs::path(built).filename()).string();
+    return run_by("node") ? name + ".js" : name;
 }
 
 bool programs_run_by_nodejs() {
-    const char* folder = std::getenv("TRK2SCENE_TEST_PROGRAMS");
-    return folder != nullptr && *folder != '\0';
+    return run_by("node");
+}
+
+bool programs_run_by_wine() {
+    return run_by("wine");
+}
+
+bool linux_device_files() {
+    return !programs_run_by_wine();
+}
+
+bool run_as_another_user() {
+    return !programs_run_by_wine();
+}
+
+std::string name_in_usage(const std::string& program) {
+    if (!programs_run_by_wine()) {
+        return program;
+    }
+    const fs::path script(program);
+    std::string name = "Z:" + fs::weakly_canonical(script.parent_path().parent_path() /
+                                                   (script.filename().string() + ".exe"))
+                                  .string();
+    for (char& c : name) {
+        c = c == '/' ? '\\' : c;
+    }
+    return name;
 }
 
 std::string binary_path() {

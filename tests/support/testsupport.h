@@ -68,9 +68,11 @@ run_result run_in_process(const std::vector<std::string>& args, const std::strin
 
 // The program to run for the one built at `built`: that program itself, or,
 // when the environment variable TRK2SCENE_TEST_PROGRAMS names a folder, the
-// program of the same name with ".js" behind it in that folder (the programs
-// of the WebAssembly build, run by Node.js), so that the end-to-end tests hold
-// those programs to the very same expectations.
+// program of the same name in that folder, so that the end-to-end tests hold
+// another build's programs to the very same expectations. What runs them is
+// TRK2SCENE_TEST_PROGRAMS_RUN_BY: "node" (the default), the programs of the
+// WebAssembly build, the name with ".js" behind it; "wine", the Windows
+// build's, run by Wine through a script of the program's own name.
 std::string program(const std::string& built);
 
 // Whether `program` gives the WebAssembly build's programs (run by Node.js).
@@ -78,6 +80,27 @@ std::string program(const std::string& built);
 // before any code of the program runs: for them a closed standard output or
 // error is /dev/null, which takes what is written to it.
 bool programs_run_by_nodejs();
+
+// Whether `program` gives the Windows build's programs (run by Wine).
+bool programs_run_by_wine();
+
+// Whether the programs under test see Linux's device files as Linux has them
+// (/dev/stdout, /dev/stdin, /dev/fd/N, /dev/full, pipes made by the shell's
+// <(...)): not the Windows build's, for which these are no names of Windows
+// (Wine opens some of them as files of its own, and writes to /dev/full
+// without an error). Tests of them are left out for those programs.
+bool linux_device_files();
+
+// Whether the programs under test can be run as another user (tests of
+// permissions run them as "nobody"): not the Windows build's, which Wine runs
+// only for the user who owns its Windows folder (its prefix).
+bool run_as_another_user();
+
+// The name of the program run as `program` gives it, as its usage message
+// shows it (argv[0]): that path; for the Windows build's programs, which Wine
+// starts by their Windows names, the full name of the .exe beside the folder
+// of their scripts, on Wine's drive Z: (the root of the Linux files).
+std::string name_in_usage(const std::string& program);
 
 // Path of the real binary (through `program`) and of the source tree.
 std::string binary_path();

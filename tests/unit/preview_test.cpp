@@ -509,6 +509,37 @@ TEST(PreviewDrawTest, ShowsHigherSolidsLighter) {
     EXPECT_EQ(flat[1].fills, std::vector<std::string>{"#00a000"});
 }
 
+TEST(PreviewDrawTest, TheHighestLevelHasAShadingOfItsOwn) {
+    // Ground at z 19, 20 and 0: levels 19, 20 and 0 of the range 0 .. 20.
+    // The objects at 19 and 20 differ only in the top level, and the one at
+    // 19 comes first: the one at 20 must not take its group. Level 19 mixes
+    // 38 % white in: 0.38 * 255 = 96.9 (97, 0x61), 160 + 0.38 * 95 = 196.1
+    // (196, 0xc4); level 20 40 %: 102 (0x66), 198 (0xc6).
+    const std::vector<drawn> ground =
+        shapes_of(draw({at(82, 0, 0, 0, 19), at(82, 32, 0, 0, 20), at(82, 64, 0, 0, 0)}));
+    ASSERT_EQ(ground.size(), 3u); // drawn from the lowest top up
+    EXPECT_EQ(ground[0].fills, std::vector<std::string>{"#00a000"});
+    EXPECT_EQ(ground[1].fills, std::vector<std::string>{"#61c461"});
+    EXPECT_EQ(ground[2].fills, std::vector<std::string>{"#66c666"});
+    EXPECT_NE(ground[1].id, ground[2].id);
+}
+
+TEST(PreviewDrawTest, ASolidMadeWithoutAColourIsBlack) {
+    // A library never has one (a box before the first "colour" line is
+    // refused); a model made in code may.
+    scenefile::model_library lib;
+    lib.ours = true;
+    scenefile::model& m = lib.models[5];
+    m.number = 5;
+    m.name = "uncoloured";
+    scenefile::solid box;
+    box.shape = scenefile::box_shape{-1, -1, 0, 1, 1, 1};
+    m.solids.push_back(box);
+    const std::vector<drawn> shapes = shapes_of(draw_svg({at(5, 0, 0)}, lib, "t", "t"));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].fills, std::vector<std::string>{"#000000"});
+}
+
 TEST(PreviewDrawTest, TitlesWithTheObjectCountAndNamesEachModelFromTheLibrary) {
     const std::string svg =
         draw({at(118, 0, 0), at(82, 0, 0), at(82, 32, 0), at(8, 0, 0), at(4242, 0, 0)});

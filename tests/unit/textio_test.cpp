@@ -62,36 +62,52 @@ TEST_P(TextReading, GetDeliversTheTextBytes) {
     EXPECT_FALSE(in.failed());
 }
 
-TEST_P(TextReading, BlockReadDeliversTheSameBytes) {
+std::string runs_of(const std::string& path) {
+    platform::text_reader in;
+    EXPECT_TRUE(in.open(path.c_str()));
+    std::string got;
+    for (std::string_view run = in.read_run(); !run.empty(); run = in.read_run()) {
+        got += run;
+    }
+    return got;
+}
+
+TEST_P(TextReading, RunsDeliverTheSameBytes) {
     scratch_dir dir;
     write_file(dir / "f", GetParam().raw);
-    platform::text_reader in;
-    ASSERT_TRUE(in.open((dir / "f").c_str()));
-    std::string got;
-    char buf[3]; // small blocks: special bytes fall on every boundary
-    for (std::size_t n = in.read(buf, sizeof buf); n > 0; n = in.read(buf, sizeof buf)) {
-        got.append(buf, n);
-    }
-    EXPECT_EQ(got, GetParam().text);
+    EXPECT_EQ(runs_of(dir / "f"), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, TextReading, ::testing::ValuesIn(reading_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextReading, CrLfAcrossTheReadBufferBoundary) {
-    // A carriage return as the last byte of one 64 KiB block, its line feed
-    // first in the next: still one line end.
-    scratch_dir dir;
-    std::string raw(65535, 'x');
-    raw += "\r\ny";
-    write_file(dir / "f", raw);
-    platform::text_reader in;
-    ASSERT_TRUE(in.open((dir / "f").c_str()));
-    std::string got;
-    for (int c = in.get(); c >= 0; c = in.get()) {
-        got += static_cast<char>(c);
+TEST(TextReading, SpecialBytesAtTheReadBufferBoundary) {
+    // A carriage return or a byte 26 around the end of the first 64 KiB
+    // block (65536 bytes), by get() and by runs alike.
+    struct boundary_case {
+        std::string raw_tail; // behind 65535 'x'
+        std::string text_tail;
+    };
+    const boundary_case cases[] = {
+        {"\r\ny", "\ny"},     // CR last in the block, its LF first in the next
+        {"\r\x1ay", ""},      // CR last, 26 first in the next: the end
+        {"y\x1az", "y"},      // 26 first in the next block
+        {"\r\r\ny", "\r\ny"}, // CR last, the second CR taken whole
+        {"\r", ""},           // CR last in the file
+    };
+    for (const boundary_case& c : cases) {
+        scratch_dir dir;
+        write_file(dir / "f", std::string(65535, 'x') + c.raw_tail);
+        const std::string expected = std::string(65535, 'x') + c.text_tail;
+        platform::text_reader in;
+        ASSERT_TRUE(in.open((dir / "f").c_str()));
+        std::string got;
+        for (int ch = in.get(); ch >= 0; ch = in.get()) {
+            got += static_cast<char>(ch);
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(runs_of(dir / "f"), expected);
     }
-    EXPECT_EQ(got, std::string(65535, 'x') + "\ny");
 }
 
 TEST(TextReading, MissingFileDoesNotOpen) {
@@ -134,6 +150,28 @@ TEST(TextWriting, LongTextCrossesTheBufferIntact) {
         expected += "line\r\n";
     }
     EXPECT_EQ(read_file(dir / "f"), expected);
+}
+
+TEST(TextWriting, LineFeedsAnywhereInTheBlocks) {
+    // Texts of every length up to 100 with no line feed, only line feeds, or
+    // one every k bytes: line feeds at every place of the 16- and 8-byte
+    // blocks the writer takes, and texts that end inside one.
+    for (std::size_t length = 0; length <= 100; ++length) {
+        for (std::size_t every = 0; every <= 17; ++every) {
+            std::string text, expected;
+            for (std::size_t i = 0; i < length; ++i) {
+                const bool lf = every == 1 || (every > 1 && i % every == every - 1);
+                text += lf ? '\n' : static_cast<char>('a' + i % 26);
+                expected += lf ? std::string("\r\n") : std::string(1, text.back());
+            }
+            scratch_dir dir;
+            platform::text_writer out;
+            ASSERT_TRUE(out.open((dir / "f").c_str()));
+            out.write(text);
+            ASSERT_TRUE(out.close());
+            ASSERT_EQ(read_file(dir / "f"), expected) << length << " " << every;
+        }
+    }
 }
 
 TEST(TextWriting, FullDeviceIsReportedAtClose) {

@@ -502,6 +502,18 @@ TEST(ElementReport, UndefinedCodesAndStartElementsInTheConvertersOrder) {
               "Start element at cell (7,10): code 4, quarter turns 1\r\n");
 }
 
+TEST(ElementReport, TheLowestAndHighestCodesAreReportedToo) {
+    // Codes 1 and 255 that place nothing; code 0 is the empty cell.
+    track_map map;
+    map.element[1][1] = 1;
+    map.element[2][1] = 255;
+    map.element[3][1] = 0;
+    EXPECT_EQ(tracktext::element_report(map, element_table{}),
+              "Element code 1 is not in the element list; cells (column,row): (1,1)\r\n"
+              "Element code 255 is not in the element list; cells (column,row): (2,1)\r\n"
+              "No start element\r\n");
+}
+
 TEST(ElementReport, EmptyTrackHasNoStartElement) {
     // Code 0 everywhere is the empty track, not 900 undefined cells.
     EXPECT_EQ(tracktext::element_report(track_map{}, element_table{}), "No start element\r\n");

@@ -189,6 +189,32 @@ console.log(`${samples.length} samples through the five functions as natively`);
 }
 console.log('lists and libraries of the caller, or none, as natively');
 
+// ---- The built-in list and library, whatever came before --------------------------------
+
+{
+  // The data files stay in the module between calls; a call with its own, or
+  // without them, or a change to the copies in `defaults`, must not leave a
+  // later call anything but the built-in ones.
+  const track = fs.readFileSync(path.join(sourceDir, 'samples/circuit.trk'));
+  const first = t2s.convert(track);
+  for (const [what, options] of [
+    ['an own list and library', { zuxlist: 'n 70 t 8 r 1\n', mdls4zu: 'x\n' }],
+    ['neither', { zuxlist: null, mdls4zu: null }],
+    ['an own list only', { zuxlist: 'n 70 t 10 r 1\n' }],
+  ]) {
+    t2s.convert(track, options);
+    const again = t2s.convert(track);
+    assert.ok(Buffer.from(again.scene).equals(Buffer.from(first.scene)), `after ${what}: scene`);
+    assert.ok(Buffer.from(again.messages).equals(Buffer.from(first.messages)),
+              `after ${what}: messages`);
+  }
+  t2s.defaults.zuxlist.fill(32);
+  t2s.defaults.mdls4zu.fill(32);
+  assert.ok(Buffer.from(t2s.convert(track).scene).equals(Buffer.from(first.scene)),
+            'a change to the copies in defaults changes nothing');
+}
+console.log('the built-in list and library whatever came before');
+
 // ---- 10,000 calls in a row ------------------------------------------------------------
 
 {

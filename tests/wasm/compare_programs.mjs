@@ -1,13 +1,18 @@
-// The programs of the WebAssembly build, run by Node.js, against the native
-// programs: for every case both run on copies of the same files, and their
-// standard output, standard error, exit status and every file they leave
-// must be the same bytes.
+// The programs of another build against the native programs: for every case
+// both run on copies of the same files, and their standard output, standard
+// error, exit status and every file they leave must be the same bytes.
 //
-//   node compare_programs.mjs NATIVE_BUILD WASM_BUILD SOURCE_DIR [TRACKS]
+//   node compare_programs.mjs NATIVE_BUILD OTHER_PROGRAMS SOURCE_DIR [TRACKS [NAME]]
+//
+// OTHER_PROGRAMS is the folder of the other build's programs: those of the
+// WebAssembly build (trk2scene.js, ... run by Node.js), or scripts named as
+// the programs (trk2scene, ..., the Windows build's run by Wine). NAME names
+// that build in the messages ("WebAssembly" unless given).
 //
 // The cases: every sample through all five programs; scene files with every
 // kind of problem through scene2svg and scene2gltf, and random changes of a
-// sound scene; tracks and texts through trk2txt and txt2trk; and TRACKS
+// sound scene; tracks and texts through trk2txt and txt2trk; names in other
+// scripts and paths longer than 260 characters; and TRACKS
 // (1000 unless given) seeded random tracks with random element lists and
 // model libraries through trk2scene.
 import { spawn } from 'node:child_process';
@@ -18,9 +23,10 @@ import path from 'node:path';
 import { generator, randomElementList, randomLibrary, randomScene, randomTrack } from
   './random_inputs.mjs';
 
-const [nativeBuild, wasmBuild, sourceDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const [nativeBuild, otherPrograms, sourceDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const tracksArg = process.argv[5];
 const randomTracks = Number(tracksArg ?? 1000);
+const otherName = process.argv[6] ?? 'WebAssembly';
 const nativePrograms = {
   trk2scene: 'src/trk2scene',
   scene2svg: 'src/preview/scene2svg',
@@ -36,7 +42,10 @@ for (const [name, where] of Object.entries(nativePrograms)) {
     process.exit(1);
   }
 }
-const wasmProgram = (name) => path.join(wasmBuild, `${name}.js`);
+const otherProgram = (name) => {
+  const script = path.join(otherPrograms, `${name}.js`);
+  return fs.existsSync(script) ? script : path.join(otherPrograms, name);
+};
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'trk2scene-compare-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
@@ -104,7 +113,7 @@ function same(a, b) {
 // The first difference between the two results, or null.
 function difference(n, w) {
   if (n.status !== w.status) {
-    return `exit status ${n.status} (native) vs ${w.status} (WebAssembly)`;
+    return `exit status ${n.status} (native) vs ${w.status} (${otherName})`;
   }
   if (!same(n.stdout, w.stdout)) {
     return `standard output ${JSON.stringify(n.stdout.toString('latin1'))} vs ` +
@@ -241,6 +250,28 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
   }
 }
 
+// Names in other scripts (quoted in messages too), and paths longer than
+// Windows' old limit of 260 characters.
+{
+  const track = read('samples/circuit.trk');
+  const data = { 'src/zuxlist': read('src/zuxlist'), 'src/mdls4zu': read('src/mdls4zu') };
+  const named = 'piste ✓ Ω – 東京.trk';
+  cases.push({ name: 'trk2scene, names in other scripts', program: 'trk2scene',
+    files: { [named]: track, ...data }, args: [named, 'scène ✓.scene'] });
+  cases.push({ name: 'scene2svg, names in other scripts', program: 'scene2svg',
+    files: { 'scène ✓.scene': sampleScenes.circuit }, args: ['scène ✓.scene', 'vue ✓.svg'] });
+  cases.push({ name: 'scene2gltf, a missing scene in another script', program: 'scene2gltf',
+    files: {}, args: ['manque ✓.scene', 'out.glb'] });
+  const deep = ['a'.repeat(100), 'b'.repeat(100), 'c'.repeat(60)].join('/');
+  cases.push({ name: 'trk2txt, a path of 270 characters', program: 'trk2txt',
+    files: { [`${deep}/t.trk`]: track, ...data }, args: [`${deep}/t.trk`, `${deep}/t.txt`] });
+  cases.push({ name: 'txt2trk, a path of 270 characters', program: 'txt2trk',
+    files: { [`${deep}/t.txt`]: read('samples/circuit.txt') },
+    args: [`${deep}/t.txt`, `${deep}/t.trk`] });
+  cases.push({ name: 'trk2scene, a path of 270 characters', program: 'trk2scene',
+    files: { [`${deep}/t.trk`]: track, ...data }, args: [`${deep}/t.trk`, `${deep}/t.scene`] });
+}
+
 // Random tracks with random element lists and libraries through the converter.
 {
   const g = generator(20240523);
@@ -262,14 +293,14 @@ async function worker() {
     const index = next++;
     const c = cases[index];
     const n = await side(c, nativePrograms[c.program], path.join(scratch, `${index}-native`));
-    const w = await side(c, wasmProgram(c.program), path.join(scratch, `${index}-wasm`));
+    const w = await side(c, otherProgram(c.program), path.join(scratch, `${index}-other`));
     const diff = difference(n, w);
     if (diff !== null) {
       ++failures;
       console.log(`DIFFERENT: ${c.name}: ${diff}`);
     }
     fs.rmSync(path.join(scratch, `${index}-native`), { recursive: true, force: true });
-    fs.rmSync(path.join(scratch, `${index}-wasm`), { recursive: true, force: true });
+    fs.rmSync(path.join(scratch, `${index}-other`), { recursive: true, force: true });
   }
 }
 await Promise.all([worker(), worker()]);

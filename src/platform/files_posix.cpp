@@ -5,6 +5,14 @@
 
 namespace platform {
 
+std::FILE* open_file(const char* path, const char* mode) {
+    return std::fopen(path, mode);
+}
+
+bool is_unopened_folder(const char*) {
+    return false;
+}
+
 bool same_file(const char* a, const char* b) {
     struct stat sa {};
     struct stat sb {};
@@ -29,7 +37,7 @@ std::FILE* open_for_writing(const char* path) {
         }
         return nullptr;
     }
-    return std::fopen(path, "wb");
+    return open_file(path, "wb");
 }
 
 } // namespace platform

@@ -1,8 +1,12 @@
 #include "platform/pending_temporary.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -11,6 +15,9 @@
 namespace platform {
 
 namespace {
+
+// The signals that remove the temporary file.
+constexpr int removal_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The file a signal must remove, if any. Changed only while the removal
 // signals are held.
@@ -66,38 +73,62 @@ void release_on_main_thread() {}
 void tell_main_thread(const char*, const char*) {}
 #endif
 
+// The dispositions and the signal mask in force outside the outermost
+// removal_on_signal and removal_held, and how deep each is.
+struct outside {
+    int handlers_depth = 0;
+    struct sigaction old[std::size(removal_signals)]{};
+    bool replaced[std::size(removal_signals)] = {};
+    int held_depth = 0;
+    sigset_t old_mask{};
+};
+outside before;
+
 } // namespace
 
 removal_on_signal::removal_on_signal() {
+    if (before.handlers_depth++ > 0) {
+        return;
+    }
     struct sigaction ours {};
     ours.sa_handler = remove_temporary_and_end;
     ours.sa_mask = removal_set();
     for (std::size_t i = 0; i < std::size(removal_signals); ++i) {
-        ::sigaction(removal_signals[i], nullptr, &old_[i]);
-        replaced_[i] = (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_DFL;
-        if (replaced_[i]) {
+        ::sigaction(removal_signals[i], nullptr, &before.old[i]);
+        before.replaced[i] =
+            (before.old[i].sa_flags & SA_SIGINFO) == 0 && before.old[i].sa_handler == SIG_DFL;
+        if (before.replaced[i]) {
             ::sigaction(removal_signals[i], &ours, nullptr);
         }
     }
 }
 
 removal_on_signal::~removal_on_signal() {
+    if (--before.handlers_depth > 0) {
+        return;
+    }
     for (std::size_t i = 0; i < std::size(removal_signals); ++i) {
-        if (replaced_[i]) {
-            ::sigaction(removal_signals[i], &old_[i], nullptr);
+        if (before.replaced[i]) {
+            ::sigaction(removal_signals[i], &before.old[i], nullptr);
         }
     }
 }
 
 removal_held::removal_held() {
+    if (before.held_depth++ > 0) {
+        return;
+    }
     const sigset_t set = removal_set();
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
+    ::sigprocmask(SIG_BLOCK, &set, &before.old_mask);
     hold_on_main_thread();
 }
 
 removal_held::~removal_held() {
+    if (--before.held_depth > 0) {
+        return;
+    }
     release_on_main_thread();
-    ::sigprocmask(SIG_SETMASK, &old_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &before.old_mask, nullptr);
 }
 
 void register_temporary(int dir, const char* folder, const char* name) {
