@@ -25,16 +25,22 @@ export class Editor {
   #note = '';
 
   // `onApply(track, text)`: Apply was clicked with the text area showing the
-  // text `text` of `track`.
-  constructor({ area, apply, discard, state, report }, onApply) {
+  // text `text` of `track`; `onUnedited(track)`: the text area shows the
+  // track's own text again (typed back, or Discard), after an edit.
+  constructor({ area, apply, discard, state, report }, onApply, onUnedited = () => {}) {
     this.#area = area;
     this.#apply = apply;
     this.#discard = discard;
     this.#state = state;
     this.#report = report;
     area.addEventListener('input', () => {
-      if (this.#track) {
-        this.#track.draft = area.value === this.#text ? undefined : area.value;
+      const track = this.#track;
+      if (track) {
+        const wasEdited = track.draft !== undefined;
+        track.draft = area.value === this.#text ? undefined : area.value;
+        if (wasEdited && track.draft === undefined) {
+          onUnedited(track);
+        }
       }
       this.#changed();
     });
@@ -49,6 +55,7 @@ export class Editor {
         this.#note = '';
         this.#area.value = this.#text;
         this.#changed();
+        onUnedited(this.#track);
       }
     });
   }

@@ -63,12 +63,39 @@ export class TrackList {
     for (const name of Object.keys(samples)) {
       sample.add(new Option(name, name));
     }
-    sample.addEventListener('change', () => {
+    // A sample opens when it is chosen from the open list, or with Enter.
+    // The arrow keys and letters on the closed list only move the choice
+    // (a browser reports each of those moves as a change, which opened a
+    // sample at each key); leaving the list drops a choice not opened.
+    let browsing = false;
+    const open = () => {
+      browsing = false;
       if (sample.value !== '') {
         performance.mark('trk2scene:track-given');
         this.#addTracks([{ name: sample.value, bytes: sampleBytes(sample.value) }]);
         sample.value = '';
       }
+    };
+    sample.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        open();
+      } else if (!e.altKey && (/^(Arrow|Page)|^(Home|End)$/.test(e.key) ||
+                               (e.key.length === 1 && e.key !== ' '))) {
+        browsing = true;
+      }
+    });
+    sample.addEventListener('pointerdown', () => {
+      browsing = false;
+    });
+    sample.addEventListener('change', () => {
+      if (!browsing) {
+        open();
+      }
+    });
+    sample.addEventListener('blur', () => {
+      browsing = false;
+      sample.value = '';
     });
     dropZone.addEventListener('dragover', (e) => {
       if (e.dataTransfer?.types.includes('Files')) {

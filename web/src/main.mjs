@@ -52,8 +52,20 @@ const view = new View3d($('scene-3d'), {
   onPick: (name) => {
     $('picked').textContent = name ?? '';
   },
+  keysHelp: 'keys-3d',
+  // A lost context leaves nothing drawn: the page says so and fails; once
+  // the browser gives it back, the track shown is shown again.
+  onContext: (lost) => enqueue(() => {
+    if (lost) {
+      setStatus(`${shown?.name ?? 'The page'}: the 3-D view lost its WebGL context (the ` +
+                'browser took it away); the scene is shown again when the browser gives it back.');
+      setState('failed');
+      return undefined;
+    }
+    return convertCurrent({ keepView: true });
+  }),
 });
-const topView = new TopView($('scene-top'));
+const topView = new TopView($('scene-top'), $('top-full'));
 const downloads = new Downloads({
   scene: $('download-scene'), glb: $('download-glb'), svg: $('download-svg'),
   text: $('download-text'), track: $('download-track'),
@@ -91,7 +103,14 @@ const editor = new Editor(
     state: $('text-state'), report: $('text-messages'),
   },
   (track, text) => change(track, () => changes.text(track, text), `Making ${track.name} from ` +
-                                                                    'its text…'));
+                                                                    'its text…'),
+  // A text that failed, typed back or discarded: the page shows the track
+  // as it is again, its converter's messages and state, not the failure.
+  (track) => {
+    if (track === shown && settled === 'failed') {
+      enqueue(() => (track === shown ? convertCurrent({ keepView: true, edit: true }) : undefined));
+    }
+  });
 const cellEditor = new CellEditor(
   {
     toggle: $('edit-cells'), editor: $('editor'), palette: $('palette'), grid: $('grid'),
@@ -146,7 +165,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   downloads.offer('scene', names.scene, run.convert.scene, 'text/plain');
   downloads.offer('glb', names.glb, run.glb?.glb, 'model/gltf-binary');
   downloads.offer('track', names.trk, track.bytes);
-  if (run.glb?.glb !== undefined && view.start()) {
+  if (run.glb?.glb !== undefined && view.start() && !view.lost) {
     if (edit && shown === track) {
       await view.update(run.glb.glb, { startModel: programs.startModel });
     } else {
@@ -158,7 +177,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     if (stroke) {
       performance.measure('trk2scene:edit', 'trk2scene:stroke');
     }
-  } else {
+  } else if (!view.lost) {
     view.clear('No scene to show in 3-D.');
   }
   shown = track;
@@ -187,6 +206,12 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     .find(([, result]) => result !== undefined && result.status !== 0);
   if (failed) {
     setStatus(`${track.name}: ${failed[0]} ended with exit status ${failed[1].status}.`);
+    setState('failed');
+    return;
+  }
+  if (view.lost) {
+    setStatus(`${track.name}: converted (exit status 0), but the 3-D view has lost its WebGL ` +
+              'context; the scene is shown again when the browser gives it back.');
     setState('failed');
     return;
   }
@@ -325,19 +350,49 @@ async function openFragment() {
 }
 window.addEventListener('hashchange', openFragment);
 
-// A file the page does not read (too large, unreadable).
+// A file the page does not read (too large, unreadable), or a link or new
+// track it could not open: said in the status, and kept in a list under the
+// tracks until dismissed, whatever the page shows next.
 function refuse(message) {
   setStatus(message);
   setState('failed');
+  const item = document.createElement('li');
+  const text = document.createElement('span');
+  text.textContent = `Not read: ${message}`;
+  const dismiss = document.createElement('button');
+  dismiss.type = 'button';
+  dismiss.textContent = '×';
+  dismiss.setAttribute('aria-label', `Dismiss: ${message}`);
+  dismiss.title = 'Dismiss';
+  dismiss.addEventListener('click', () => {
+    item.remove();
+    $('refused').hidden = $('refused').childElementCount === 0;
+  });
+  item.append(text, dismiss);
+  $('refused').append(item);
+  $('refused').hidden = false;
 }
 
-// The tabs of the three views.
+// The tabs of the three views: a click, or the arrow keys, Home and End on
+// the focused tab, shows a tab's view; only the selected tab is in the
+// order of the Tab key.
 const tabs = [...document.querySelectorAll('#tabs [role=tab]')];
 for (const tab of tabs) {
   tab.addEventListener('click', () => {
     for (const other of tabs) {
       other.setAttribute('aria-selected', String(other === tab));
+      other.tabIndex = other === tab ? 0 : -1;
       $(other.getAttribute('aria-controls')).hidden = other !== tab;
+    }
+  });
+  tab.addEventListener('keydown', (e) => {
+    const at = tabs.indexOf(tab);
+    const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: tabs.length - 1 }[e.key];
+    if (to !== undefined && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      e.preventDefault();
+      const next = tabs[(to + tabs.length) % tabs.length];
+      next.click();
+      next.focus();
     }
   });
 }

@@ -90,6 +90,9 @@ export class Palette {
       const label = document.createElement('span');
       label.textContent = code === 0 ? 'erase' : names;
       button.append(svg, number, label);
+      // Named with its layer: the two erasers, and the codes of both lists,
+      // are told apart.
+      button.setAttribute('aria-label', `${code} ${label.textContent}, ${layer}`);
       return button;
     }));
     if (!this.#codes[layer].some((c) => c.code === this.#chosen[layer])) {

@@ -14,14 +14,23 @@ const svgNamespace = 'http://www.w3.org/2000/svg';
 
 export class TopView {
   #container;
+  #full;
 
-  constructor(container) {
+  // `full`: the button that shows the picture at full size or fitted.
+  constructor(container, full) {
     this.#container = container;
+    this.#full = full;
     container.addEventListener('click', (e) => {
       if (e.target.closest('svg')) {
-        container.classList.toggle('full');
+        this.#setFull(!container.classList.contains('full'));
       }
     });
+    full.addEventListener('click', () => this.#setFull(!container.classList.contains('full')));
+  }
+
+  #setFull(full) {
+    this.#container.classList.toggle('full', full);
+    this.#full.setAttribute('aria-pressed', String(full));
   }
 
   // Shows the SVG bytes `svg`; false when they are not an SVG document.
@@ -45,6 +54,7 @@ export class TopView {
       }
     }
     this.#container.replaceChildren(document.importNode(root, true));
+    this.#full.disabled = false;
     return true;
   }
 
@@ -53,5 +63,6 @@ export class TopView {
     note.className = 'empty';
     note.textContent = why;
     this.#container.replaceChildren(...(why ? [note] : []));
+    this.#full.disabled = true;
   }
 }

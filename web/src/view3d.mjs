@@ -26,8 +26,8 @@
 import {
   AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry,
   DirectionalLight, Group, InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial,
-  Object3D, PerspectiveCamera, Raycaster, Scene, SRGBColorSpace, TorusGeometry, Vector2, Vector3,
-  WebGLRenderer,
+  Object3D, PerspectiveCamera, Raycaster, Scene, Spherical, SRGBColorSpace, TorusGeometry, Vector2,
+  Vector3, WebGLRenderer,
 } from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
@@ -348,13 +348,28 @@ export class View3d {
   #size = new Vector3();
   #starts = [];      // the start elements' nodes
   #picked;           // the box around the picked node
+  #pickedNode;       // and the node
   #frame = 0;        // a pending animation frame
   #down;
   #noWebGL = false;  // WebGL could not be started
+  #keysHelp;
+  #onContext;
+  #lost = false;     // WebGL's context is lost
 
-  constructor(container, { onPick }) {
+  // `keysHelp`: the id of the element that says what the keys do;
+  // `onContext(lost)` is called when the browser takes WebGL's context away
+  // (lost true) and when it gives it back (lost false): what was drawn is
+  // then gone, and the scene has to be shown again.
+  constructor(container, { onPick, keysHelp, onContext = () => {} }) {
     this.#container = container;
     this.#onPick = onPick;
+    this.#keysHelp = keysHelp;
+    this.#onContext = onContext;
+  }
+
+  // True while WebGL's context is lost.
+  get lost() {
+    return this.#lost;
   }
 
   // Starts WebGL, unless done; false where the browser cannot, and the view
@@ -388,6 +403,26 @@ export class View3d {
       this.#down = { x: e.clientX, y: e.clientY, button: e.button };
     });
     canvas.addEventListener('pointerup', (e) => this.#click(e));
+    // The keyboard does what the pointer does (keysHelp).
+    canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'application');
+    canvas.setAttribute('aria-roledescription', '3-D view');
+    canvas.setAttribute('aria-label', 'The scene in 3-D');
+    if (this.#keysHelp) {
+      canvas.setAttribute('aria-describedby', this.#keysHelp);
+    }
+    canvas.addEventListener('keydown', (e) => this.#key(e));
+    canvas.addEventListener('webglcontextlost', (e) => {
+      e.preventDefault(); // (so that the browser may give it back)
+      this.#lost = true;
+      this.#note('The 3-D view lost its WebGL context; the scene is shown again when the browser ' +
+                 'gives it back.');
+      this.#onContext(true);
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      this.#lost = false;
+      this.#onContext(false);
+    });
     canvas.hidden = true;
     this.#container.append(canvas);
     new ResizeObserver(() => this.#resize()).observe(this.#container);
@@ -694,6 +729,97 @@ export class View3d {
     return [pin, ring];
   }
 
+  // The keys of the focused view: the arrow keys turn the scene (left and
+  // right around, up and down over it), with Shift they move it, + and -
+  // zoom, N and Shift+N pick the next and the previous object (in the order
+  // of the scene file) and bring it to the middle, Escape lets go of it, and
+  // Home goes back to the first view.
+  #key(e) {
+    if (!this.#content || e.ctrlKey || e.metaKey || e.altKey) {
+      return;
+    }
+    const step = Math.PI / 12;
+    const moves = {
+      ArrowLeft: () => (e.shiftKey ? this.#move(-1, 0) : this.#turn(-step, 0)),
+      ArrowRight: () => (e.shiftKey ? this.#move(1, 0) : this.#turn(step, 0)),
+      ArrowUp: () => (e.shiftKey ? this.#move(0, 1) : this.#turn(0, -step / 2)),
+      ArrowDown: () => (e.shiftKey ? this.#move(0, -1) : this.#turn(0, step / 2)),
+      '+': () => this.#zoom(0.8),
+      '=': () => this.#zoom(0.8),
+      '-': () => this.#zoom(1 / 0.8),
+      n: () => this.#step(1),
+      N: () => this.#step(-1),
+      Escape: () => this.#pick(undefined),
+      Home: () => this.firstView(),
+    };
+    const move = moves[e.key];
+    if (move) {
+      e.preventDefault();
+      move();
+    }
+  }
+
+  // Turns the camera around its target: `azimuth` around the vertical,
+  // `polar` towards the ground, within the angles the pointer may reach.
+  #turn(azimuth, polar) {
+    const offset = this.#camera.position.clone().sub(this.#controls.target);
+    const turned = new Spherical().setFromVector3(offset);
+    turned.theta += azimuth;
+    turned.phi = Math.min(Math.max(turned.phi + polar, 1e-4), this.#controls.maxPolarAngle);
+    offset.setFromSpherical(turned);
+    this.#camera.position.copy(this.#controls.target).add(offset);
+    this.#controls.update();
+    this.#requestFrame();
+  }
+
+  // Moves the camera and its target along the ground, a tenth of the
+  // distance between them: `right` to the right of the screen, `ahead`
+  // away from the camera.
+  #move(right, ahead) {
+    const target = this.#controls.target;
+    const forward = target.clone().sub(this.#camera.position).setY(0);
+    if (forward.lengthSq() === 0) {
+      forward.set(0, 0, -1).applyQuaternion(this.#camera.quaternion).setY(0);
+    }
+    forward.normalize();
+    const side = new Vector3().crossVectors(forward, new Vector3(0, 1, 0));
+    const step = this.#camera.position.distanceTo(target) / 10;
+    const by = forward.multiplyScalar(ahead * step).addScaledVector(side, right * step);
+    target.add(by);
+    this.#camera.position.add(by);
+    this.#controls.update();
+    this.#requestFrame();
+  }
+
+  // Brings the camera `factor` times as far from its target.
+  #zoom(factor) {
+    const target = this.#controls.target;
+    const offset = this.#camera.position.clone().sub(target);
+    const farthest = 8 * this.#radius / Math.sin((fieldOfView / 2) * (Math.PI / 180));
+    const length = Math.min(Math.max(offset.length() * factor, 1), farthest);
+    this.#camera.position.copy(target).add(offset.setLength(length));
+    this.#controls.update();
+    this.#requestFrame();
+  }
+
+  // Picks the object `by` places after the one picked (the first or the
+  // last when none is) and looks at it from where the camera looks.
+  #step(by) {
+    const count = this.#nodes.length;
+    if (count === 0) {
+      return;
+    }
+    const at = this.#nodes.indexOf(this.#pickedNode);
+    const next = at < 0 ? (by > 0 ? 0 : count - 1) : (at + by + count) % count;
+    const node = this.#nodes[next];
+    const centre = boxOf(node).getCenter(new Vector3());
+    const offset = this.#camera.position.clone().sub(this.#controls.target);
+    this.#controls.target.copy(centre);
+    this.#camera.position.copy(centre).add(offset);
+    this.#controls.update();
+    this.#pick(node);
+  }
+
   // A click (a press and release without a drag) names what it hits.
   #click(e) {
     const down = this.#down;
@@ -712,6 +838,7 @@ export class View3d {
   }
 
   #pick(node) {
+    this.#pickedNode = node;
     if (this.#picked) {
       this.#scene.remove(this.#picked);
       this.#picked.dispose();
@@ -753,7 +880,7 @@ export class View3d {
   // Near and far planes around the scene as seen from where the camera is,
   // then the frame.
   #draw() {
-    if (!this.#renderer || !this.#content) {
+    if (!this.#renderer || !this.#content || this.#lost) {
       return;
     }
     const camera = this.#camera;

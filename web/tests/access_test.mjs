@@ -1,0 +1,225 @@
+// The page by keyboard and for screen readers, and states that say what is
+// on screen, in headless Chromium:
+//
+// - the closed sample list: the arrow keys move the choice and open nothing,
+//   Enter opens the sample chosen;
+// - every button, tab and field has a name of its own (the accessibility
+//   tree as Chromium gives it to screen readers);
+// - the tabs: arrow keys, Home and End; only the selected tab in the order of
+//   the Tab key;
+// - the 3-D view takes the focus, and its keys turn, zoom and move it and
+//   step through the objects, naming each; the top view's full size is a
+//   button; the converter's status is announced (role "status");
+// - a file refused beside a track that converts stays listed as not read;
+// - a text that failed, typed back as it was: the page shows the track's
+//   own messages and is ready again;
+// - a lost WebGL context: the page fails with a message that says so, and
+//   shows the scene again when the context comes back.
+//
+//   node access_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { run } from './browser.mjs';
+import { Native } from './native.mjs';
+import { changedBox, openPageUnderTest, withCode } from './page.mjs';
+
+const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
+const scratch = Native.workspace(work);
+const native = new Native(nativeBuild, sourceDir, scratch);
+const decode = (bytes) => new TextDecoder().decode(bytes);
+const sample = (name) => join(sourceDir, 'samples', name);
+const circuitMessages = decode(native.track('circuit.trk', readFileSync(sample('circuit.trk')))
+  .convert.stdout);
+
+let ui;
+before(async () => {
+  mkdirSync(join(scratch, 'downloads'));
+  ui = await openPageUnderTest(pageFile, join(scratch, 'downloads'));
+});
+after(async () => {
+  await ui?.close();
+});
+
+// The page opened anew, with the circuit sample when `circuit`.
+async function fresh({ circuit = true } = {}) {
+  await ui.page.reload();
+  await ui.page.evaluate(() => {
+    window.trk2sceneStates = [];
+    new MutationObserver(() => {
+      window.trk2sceneStates.push(document.documentElement.dataset.state);
+    }).observe(document.documentElement, { attributeFilter: ['data-state'] });
+  });
+  if (circuit) {
+    assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
+  }
+}
+
+const focused = () => ui.page.evaluate(() => document.activeElement?.id ?? '');
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+test('the closed sample list: arrow keys choose, Enter opens', async () => {
+  await fresh({ circuit: false });
+  const names = await ui.page.$$eval('#sample option', (options) => options.map((o) => o.value));
+  await ui.page.focus('#sample');
+  for (let i = 0; i < 3; i++) {
+    await ui.page.keyboard.press('ArrowDown');
+  }
+  await pause(500);
+  assert.deepEqual(await ui.tracks(), [], 'three arrow keys opened nothing');
+  assert.equal(await ui.state(), 'idle');
+  assert.equal(await run(ui.page, () => ui.page.keyboard.press('Enter')), 'ready');
+  assert.deepEqual(await ui.tracks(), [[names[3], true]]);
+});
+
+test('every button, tab and field has a name of its own', async () => {
+  await fresh();
+  const tree = await ui.page.accessibility.snapshot({ interestingOnly: true });
+  const named = new Map();
+  const unnamed = [];
+  const walk = (node) => {
+    if (['button', 'tab', 'textbox', 'searchbox', 'combobox', 'application', 'grid']
+      .includes(node.role) && !node.disabled) {
+      if ((node.name ?? '').trim() === '') {
+        unnamed.push(node.role);
+      } else {
+        named.set(node.name, [...(named.get(node.name) ?? []), node.role]);
+      }
+    }
+    (node.children ?? []).forEach(walk);
+  };
+  walk(tree);
+  assert.deepEqual(unnamed, [], 'controls without a name');
+  const twice = [...named].filter(([, roles]) => roles.length > 1);
+  assert.deepEqual(twice, [], 'names given to more than one control');
+  for (const name of ['Own… element list', 'Own… model library', 'Look from above',
+    'From above', 'Text', 'Text file', 'The scene in 3-D']) {
+    assert.ok(named.has(name), `a control named "${name}"`);
+  }
+  assert.equal(await ui.page.$eval('#status', (e) => e.getAttribute('role')), 'status');
+});
+
+test('the tabs follow the arrow keys, Home and End', async () => {
+  await fresh();
+  const selected = () => ui.page.$$eval('#tabs [role=tab]', (tabs) => tabs.map((t) =>
+    [t.id, t.getAttribute('aria-selected'), t.tabIndex]));
+  const shown = () => ui.page.$$eval('[role=tabpanel]', (panels) =>
+    panels.filter((p) => !p.hidden).map((p) => p.id));
+  await ui.page.focus('#tab-3d');
+  for (const [key, tab, panel] of [['ArrowRight', 'tab-top', 'panel-top'],
+    ['ArrowRight', 'tab-text', 'panel-text'], ['ArrowRight', 'tab-3d', 'panel-3d'],
+    ['ArrowLeft', 'tab-text', 'panel-text'], ['Home', 'tab-3d', 'panel-3d'],
+    ['End', 'tab-text', 'panel-text']]) {
+    await ui.page.keyboard.press(key);
+    assert.equal(await focused(), tab, `${key}: the focus`);
+    assert.deepEqual(await shown(), [panel], `${key}: the view`);
+    for (const [id, isSelected, tabIndex] of await selected()) {
+      assert.deepEqual([isSelected, tabIndex], id === tab ? ['true', 0] : ['false', -1], id);
+    }
+  }
+});
+
+test('the 3-D view by keyboard: turn, zoom, move, step through the objects', async () => {
+  await fresh();
+  const canvas = await ui.page.$('#scene-3d canvas');
+  assert.deepEqual(await canvas.evaluate((c) => [c.tabIndex, c.getAttribute('aria-label'),
+    document.getElementById(c.getAttribute('aria-describedby'))?.textContent.slice(0, 16)]),
+  [0, 'The scene in 3-D', 'Keys in the 3-D ']);
+  await canvas.focus();
+  for (const keys of [['ArrowLeft'], ['ArrowUp'], ['+'], ['-'], ['Shift', 'ArrowRight']]) {
+    const before = await ui.view3d();
+    for (const key of keys.slice(0, -1)) {
+      await ui.page.keyboard.down(key);
+    }
+    await ui.page.keyboard.press(keys.at(-1));
+    for (const key of keys.slice(0, -1)) {
+      await ui.page.keyboard.up(key);
+    }
+    assert.ok(changedBox(before, await ui.view3d()), `${keys.join('+')} changes the view`);
+  }
+  // N names the first object of the scene file and frames it, N again the
+  // next, Shift+N the one before; Escape lets go.
+  const picked = () => ui.text('picked');
+  await ui.page.keyboard.press('n');
+  const first = await picked();
+  assert.match(first, /, line \d+$/);
+  await ui.page.keyboard.press('n');
+  const second = await picked();
+  assert.match(second, /, line \d+$/);
+  assert.notEqual(second, first);
+  await ui.page.keyboard.down('Shift');
+  await ui.page.keyboard.press('N');
+  await ui.page.keyboard.up('Shift');
+  assert.equal(await picked(), first);
+  await ui.page.keyboard.press('Escape');
+  assert.equal(await picked(), '');
+  assert.equal(await ui.page.$eval('#picked', (e) => e.getAttribute('aria-live')), 'polite');
+});
+
+test('the top view at full size by keyboard', async () => {
+  await fresh();
+  await ui.click('tab-top');
+  await ui.page.focus('#top-full');
+  await ui.page.keyboard.press('Enter');
+  assert.deepEqual(await ui.page.evaluate(() => [
+    document.getElementById('top-full').getAttribute('aria-pressed'),
+    document.getElementById('scene-top').classList.contains('full')]), ['true', true]);
+  await ui.page.keyboard.press('Space');
+  assert.deepEqual(await ui.page.evaluate(() => [
+    document.getElementById('top-full').getAttribute('aria-pressed'),
+    document.getElementById('scene-top').classList.contains('full')]), ['false', false]);
+});
+
+test('a file refused beside a track that converts stays listed', async () => {
+  await fresh({ circuit: false });
+  const big = join(scratch, 'big.trk');
+  writeFileSync(big, Buffer.alloc(16 * 1024 * 1024 + 1));
+  await ui.page.$('#track-file').then((input) => input.uploadFile(big, sample('circuit.trk')));
+  await ui.page.waitForFunction(() => document.documentElement.dataset.state === 'ready' &&
+    document.getElementById('status').textContent.startsWith('circuit.trk:'), { timeout: 60_000 });
+  assert.deepEqual(await ui.tracks(), [['circuit.trk', true]]);
+  const refused = "'big.trk' is 16777217 bytes; this page reads files of at most 16777216 bytes";
+  assert.deepEqual(await ui.page.$$eval('#refused li span', (items) =>
+    items.map((i) => i.textContent)), [`Not read: ${refused}`]);
+  await ui.page.click('#refused button');
+  assert.equal(await ui.page.$eval('#refused', (list) => list.hidden), true);
+});
+
+test('a text that failed, typed back as it was: the track as it is, ready', async () => {
+  await fresh();
+  await ui.click('tab-text');
+  const text = await ui.trackText();
+  await ui.setTrackText(withCode(text, 'elements', 19, 11, 999));
+  assert.equal(await ui.clickAndSettle('apply-text'), 'failed');
+  assert.match(await ui.text('messages'), /line \d+, column \d+: code '999' out of range/);
+  assert.equal(await run(ui.page, () => ui.setTrackText(text)), 'ready');
+  assert.equal(await ui.text('messages'), circuitMessages);
+  assert.match(await ui.text('status'), /^circuit\.trk: converted/);
+  assert.deepEqual(await ui.tracks(), [['circuit.trk', true]]);
+});
+
+test('a lost WebGL context fails the page, and its return shows the scene again', async () => {
+  await fresh();
+  const lose = () => ui.page.evaluate(() => {
+    window.loseContext = document.querySelector('#scene-3d canvas').getContext('webgl2')
+      .getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  assert.equal(await run(ui.page, lose), 'failed');
+  assert.match(await ui.text('status'), /lost its WebGL context/);
+  assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), true);
+  // Another track meanwhile is converted, but not called shown.
+  assert.equal(await ui.sample('start-90.trk'), 'failed');
+  assert.match(await ui.text('status'), /^start-90\.trk: converted .*lost its WebGL context/);
+  const back = await run(ui.page, () => ui.page.evaluate(() => window.loseContext
+    .restoreContext()));
+  assert.equal(back, 'ready');
+  assert.match(await ui.text('status'), /^start-90\.trk: converted/);
+  assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), false);
+});
+
+test('no request left the page and no error reached the console', () => {
+  assert.deepEqual(ui.requests, []);
+  assert.deepEqual(ui.errors, []);
+});
