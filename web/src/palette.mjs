@@ -89,7 +89,7 @@ export class Palette {
       number.textContent = String(code);
       const label = document.createElement('span');
       label.textContent = code === 0 ? 'erase' : names;
-      button.append(svg, number, label);
+      button.append(svg, number, ' ', label);
       // Named with its layer: the two erasers, and the codes of both lists,
       // are told apart.
       button.setAttribute('aria-label', `${code} ${label.textContent}, ${layer}`);

@@ -219,6 +219,44 @@ test('a lost WebGL context fails the page, and its return shows the scene again'
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), false);
 });
 
+// axe-core's rules for WCAG 2.1, levels A and AA, over the whole page.
+const axeSource = readFileSync(join(sourceDir, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
+async function violations(state) {
+  const found = await ui.page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+    });
+    return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length}: ${
+      v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')})`);
+  });
+  return found.map((v) => `${state}: ${v}`);
+}
+
+test('axe-core: no violation of WCAG 2.1 A and AA in any state', async () => {
+  // (axe-core is a script of the test's: the page's own policy would refuse
+  // it, so it is set aside for this test alone.)
+  await ui.page.setBypassCSP(true);
+  await fresh({ circuit: false });
+  await ui.page.addScriptTag({ content: axeSource });
+  const found = await violations('idle');
+  assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
+  found.push(...await violations('ready, 3-D with the cell editor'));
+  await ui.click('edit-cells');
+  found.push(...await violations('ready, 3-D without the cell editor'));
+  await ui.click('edit-cells');
+  await ui.click('tab-top');
+  found.push(...await violations('ready, from above'));
+  await ui.click('tab-text');
+  found.push(...await violations('ready, text'));
+  await ui.setTrackText(withCode(await ui.trackText(), 'elements', 19, 11, 999));
+  assert.equal(await ui.clickAndSettle('apply-text'), 'failed');
+  found.push(...await violations('failed, text'));
+  await ui.click('tab-3d');
+  found.push(...await violations('failed, 3-D'));
+  assert.deepEqual(found, []);
+  await ui.page.setBypassCSP(false);
+});
+
 test('no request left the page and no error reached the console', () => {
   assert.deepEqual(ui.requests, []);
   assert.deepEqual(ui.errors, []);
