@@ -9,9 +9,9 @@
 // applied, which keeps its own edits and gets the change as well.
 //
 // Each change resolves to { track, failed } once the track holds it:
-// `failed` is the module's { status, messages, what } where it refused the
-// change (a text txt2trk cannot read, cells it cannot set), and the track is
-// then as it was.
+// `failed` is the module's { status, messages, verdict, what } where it
+// refused the change (a text txt2trk cannot read, cells it cannot set), and
+// the track is then as it was.
 import { namesFor } from './programs.mjs';
 
 export class TrackChanges {
@@ -32,7 +32,10 @@ export class TrackChanges {
     const programs = await this.#programs();
     const made = await programs.setCells(track.bytes, changes, namesFor(track.name));
     if (made.status !== 0 || made.track === undefined) {
-      return { track, failed: { ...made, what: 'the cells could not be changed' } };
+      return {
+        track,
+        failed: { ...made, verdict: 'Not changed', what: `setCells, exit status ${made.status}` },
+      };
     }
     const text = await this.#carried(programs, track, track.text, made.track);
     return this.#record(track, { bytes: made.track, text }, what);
@@ -46,7 +49,10 @@ export class TrackChanges {
     const back = programs.textRun(text, names);
     if (back.status !== 0 || back.track === undefined) {
       track.draft = text;
-      return { track, failed: { ...back, what: `txt2trk ended with exit status ${back.status}` } };
+      return {
+        track,
+        failed: { ...back, verdict: 'Not applied', what: `txt2trk, exit status ${back.status}` },
+      };
     }
     track.draft = undefined;
     return this.#record(track, { bytes: back.track, text }, 'the text applied');

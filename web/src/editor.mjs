@@ -20,6 +20,7 @@ export class Editor {
   #discard;
   #state;
   #report;
+  #error;
   #track;
   #text = ''; // the track's text, as the text area shows it when not edited
   #note = '';
@@ -27,13 +28,15 @@ export class Editor {
   // `onApply(track, text)`: Apply was clicked with the text area showing the
   // text `text` of `track`; `onUnedited(track)`: the text area shows the
   // track's own text again (typed back, or Discard), after an edit.
-  constructor({ area, apply, discard, state, report }, onApply, onUnedited = () => {}) {
+  constructor({ area, apply, discard, state, report, error }, onApply, onUnedited = () => {}) {
     this.#area = area;
+    this.#error = error;
     this.#apply = apply;
     this.#discard = discard;
     this.#state = state;
     this.#report = report;
     area.addEventListener('input', () => {
+      this.#error.hidden = true;
       const track = this.#track;
       if (track) {
         const wasEdited = track.draft !== undefined;
@@ -64,9 +67,15 @@ export class Editor {
   // trk2txt's text, undefined where trk2txt wrote none: a file beyond its
   // limit), or its draft over either; and `messages`, what trk2txt printed.
   // `note` says what became of the draft at the last change, if anything.
-  show(track, generated, messages, note = '') {
+  // `kind`: what trk2txt's messages are, 'report' or 'error' (as main.mjs
+  // styles them).
+  show(track, generated, messages, note = '', kind = 'report') {
+    if (track !== this.#track) {
+      this.#error.hidden = true;
+    }
     this.#track = track;
     this.#report.textContent = messages;
+    this.#report.dataset.kind = kind;
     this.#note = note;
     const size = track.text === undefined ? generated?.length : track.text.length;
     if (size === undefined || size > editableBytes) {
@@ -87,7 +96,36 @@ export class Editor {
     this.#changed();
   }
 
+  // The text of `track` was not applied: txt2trk's `messages` ("File 'x',
+  // line L, column C: ...") stand above the text, and the text area selects
+  // what stands at that line and column, where the text still shows it.
+  markError(track, messages) {
+    if (track !== this.#track) {
+      return;
+    }
+    this.#error.textContent = messages.trim();
+    this.#error.hidden = false;
+    const at = /line (\d+), column (\d+)/.exec(messages);
+    if (!at) {
+      return;
+    }
+    const lines = this.#area.value.split('\n');
+    const line = Number(at[1]);
+    if (line > lines.length) {
+      return;
+    }
+    const column = Math.min(Number(at[2]), lines[line - 1].length + 1);
+    const start = lines.slice(0, line - 1).reduce((sum, l) => sum + l.length + 1, 0) + column - 1;
+    const word = /^\S*/.exec(this.#area.value.slice(start))[0];
+    this.#area.focus();
+    this.#area.setSelectionRange(start, start + word.length);
+    // The line in sight: the text area scrolled to it.
+    const lineHeight = this.#area.scrollHeight / Math.max(lines.length, 1);
+    this.#area.scrollTop = Math.max(0, (line - 3) * lineHeight);
+  }
+
   clear() {
+    this.#error.hidden = true;
     this.#track = undefined;
     this.#text = '';
     this.#area.value = '';

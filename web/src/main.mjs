@@ -44,6 +44,18 @@ function setStatus(text) {
   $('status').textContent = text;
 }
 
+// Shows a program's messages in `id`, styled by what they are: an `error`
+// (the program ended with exit status 1), a `note` (a remark of a program
+// that did its work) or a `report` (what the converter tells of a good run).
+function showMessages(id, bytes, kind) {
+  $(id).textContent = decode(bytes);
+  $(id).dataset.kind = kind;
+}
+const kindOf = (result, fine = 'note') => (result !== undefined && result.status !== 0 ? 'error'
+  : fine);
+// The first line of a program's messages, for the status.
+const firstLine = (bytes) => decode(bytes).split(/\r?\n/)[0];
+
 // Lets the browser show what has changed before a long synchronous step.
 const yieldToBrowser = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -100,10 +112,11 @@ const changes = new TrackChanges(() => programsLoaded, tracks);
 const editor = new Editor(
   {
     area: $('track-text'), apply: $('apply-text'), discard: $('discard-text'),
-    state: $('text-state'), report: $('text-messages'),
+    state: $('text-state'), report: $('text-messages'), error: $('text-error'),
   },
-  (track, text) => change(track, () => changes.text(track, text), `Making ${track.name} from ` +
-                                                                    'its text…'),
+  (track, text) => change(track, () => changes.text(track, text),
+                         `Making ${track.name} from its text…`,
+                         { onFailed: (messages) => editor.markError(track, messages) }),
   // A text that failed, typed back or discarded: the page shows the track
   // as it is again, its converter's messages and state, not the failure.
   (track) => {
@@ -160,8 +173,8 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   performance.mark('trk2scene:programs');
   const run = programs.sceneRun(track.bytes, names, given);
   performance.measure('trk2scene:programs', 'trk2scene:programs');
-  $('messages').textContent = decode(run.convert.messages);
-  $('notes-3d').textContent = decode(run.glb?.messages);
+  showMessages('messages', run.convert.messages, kindOf(run.convert, 'report'));
+  showMessages('notes-3d', run.glb?.messages, kindOf(run.glb));
   downloads.offer('scene', names.scene, run.convert.scene, 'text/plain');
   downloads.offer('glb', names.glb, run.glb?.glb, 'model/gltf-binary');
   downloads.offer('track', names.trk, track.bytes);
@@ -183,12 +196,13 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   shown = track;
 
   Object.assign(run, programs.otherRuns(track.bytes, run.convert.scene, names, given));
-  $('notes-top').textContent = decode(run.svg?.messages);
+  showMessages('notes-top', run.svg?.messages, kindOf(run.svg));
   downloads.offer('svg', names.svg, run.svg?.svg, 'image/svg+xml');
   // The track's text: the reader's own, or trk2txt's.
   downloads.offer('text', names.text, track.text === undefined ? run.text.text
     : new TextEncoder().encode(track.text), 'text/plain');
-  editor.show(track, run.text.text, decode(run.text.messages), track.note);
+  editor.show(track, run.text.text, decode(run.text.messages), track.note,
+              kindOf(run.text, 'report'));
   if (run.svg?.svg !== undefined) {
     topView.show(run.svg.svg);
   } else {
@@ -202,25 +216,31 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   showActions();
   await cellEditor.show(track, names);
 
-  const failed = [['trk2scene', run.convert], ['scene2gltf', run.glb], ['scene2svg', run.svg]]
+  // The verdict in plain words first, the program and its exit status after.
+  const failed = [['trk2scene', run.convert, 'Not converted'],
+    ['scene2gltf', run.glb, 'Converted, but not shown in 3-D'],
+    ['scene2svg', run.svg, 'Converted, but not drawn from above']]
     .find(([, result]) => result !== undefined && result.status !== 0);
   if (failed) {
-    setStatus(`${track.name}: ${failed[0]} ended with exit status ${failed[1].status}.`);
+    const [program, result, verdict] = failed;
+    setStatus(`${verdict}: ${track.name}: ${firstLine(result.messages)} (${program}, exit status ` +
+              `${result.status}).`);
     setState('failed');
     return;
   }
   if (view.lost) {
-    setStatus(`${track.name}: converted (exit status 0), but the 3-D view has lost its WebGL ` +
-              'context; the scene is shown again when the browser gives it back.');
+    setStatus(`Converted, but not shown: ${track.name}: the 3-D view has lost its WebGL context; ` +
+              'the scene is shown again when the browser gives it back (exit status 0).');
     setState('failed');
     return;
   }
   if (!view.hasScene) {
-    setStatus(`${track.name}: converted (exit status 0), but this browser cannot show it in 3-D.`);
+    setStatus(`Converted, but not shown: ${track.name}: this browser cannot show 3-D ` +
+              '(exit status 0).');
     setState('failed');
     return;
   }
-  setStatus(`${track.name}: converted (exit status 0).`);
+  setStatus(`Converted: ${track.name} (exit status 0).`);
   setState('ready');
   if (timed && performance.getEntriesByName('trk2scene:track-given').length > 0) {
     performance.measure('trk2scene:ready', 'trk2scene:track-given');
@@ -231,7 +251,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
 // track shown is converted again once it holds the change; a change of a
 // track not shown only changes that track. A change the module refused
 // leaves the track as it was and shows the module's message.
-function change(track, make, working, { stroke = false } = {}) {
+function change(track, make, working, { stroke = false, onFailed = () => {} } = {}) {
   enqueue(async () => {
     setState('working');
     setStatus(working);
@@ -240,10 +260,12 @@ function change(track, make, working, { stroke = false } = {}) {
     if (failed) {
       // (The text area keeps the text that was not applied.)
       if (track === tracks.current) {
-        $('messages').textContent = decode(failed.messages);
+        showMessages('messages', failed.messages, 'error');
         await cellEditor.show(track, namesFor(track.name));
+        onFailed(decode(failed.messages));
       }
-      setStatus(`${track.name}: ${failed.what}; the track is as it was.`);
+      setStatus(`${failed.verdict}: ${track.name}: ${firstLine(failed.messages)} (${failed.what}); ` +
+                'the track is as it was.');
       setState('failed');
       return;
     }

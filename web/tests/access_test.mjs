@@ -177,7 +177,8 @@ test('a file refused beside a track that converts stays listed', async () => {
   writeFileSync(big, Buffer.alloc(16 * 1024 * 1024 + 1));
   await ui.page.$('#track-file').then((input) => input.uploadFile(big, sample('circuit.trk')));
   await ui.page.waitForFunction(() => document.documentElement.dataset.state === 'ready' &&
-    document.getElementById('status').textContent.startsWith('circuit.trk:'), { timeout: 60_000 });
+    document.getElementById('status').textContent.startsWith('Converted: circuit.trk'),
+  { timeout: 60_000 });
   assert.deepEqual(await ui.tracks(), [['circuit.trk', true]]);
   const refused = "'big.trk' is 16777217 bytes; this page reads files of at most 16777216 bytes";
   assert.deepEqual(await ui.page.$$eval('#refused li span', (items) =>
@@ -186,16 +187,51 @@ test('a file refused beside a track that converts stays listed', async () => {
   assert.equal(await ui.page.$eval('#refused', (list) => list.hidden), true);
 });
 
-test('a text that failed, typed back as it was: the track as it is, ready', async () => {
+test('messages styled by what they are, the verdict in plain words first', async () => {
+  await fresh();
+  assert.equal(await ui.text('status'), 'Converted: circuit.trk (exit status 0).');
+  assert.equal(await ui.text('messages'), circuitMessages);
+  assert.equal(await ui.page.$eval('#messages', (e) => e.dataset.kind), 'report');
+  assert.equal(await ui.page.$eval('#messages', (e) => getComputedStyle(e).borderLeftWidth),
+               '1px', 'a report is not framed as an error');
+  // A file that is no track the converter can read: its message an error.
+  const list = join(scratch, 'broken-list');
+  writeFileSync(list, 'n 4 t\n');
+  assert.equal(await ui.hand(list, 'zuxlist-file'), 'failed');
+  const messages = await ui.text('messages');
+  assert.equal(await ui.page.$eval('#messages', (e) => e.dataset.kind), 'error');
+  assert.equal(await ui.page.$eval('#messages', (e) => getComputedStyle(e).borderLeftWidth),
+               '4px');
+  assert.equal(await ui.text('status'),
+               `Not converted: circuit.trk: ${messages.split('\r\n')[0]} (trk2scene, exit ` +
+               'status 1).');
+});
+
+test('a text that failed: marked where it failed; typed back, the track as it is', async () => {
   await fresh();
   await ui.click('tab-text');
   const text = await ui.trackText();
-  await ui.setTrackText(withCode(text, 'elements', 19, 11, 999));
+  // Row 11 of the elements, column 19: 999 where trk2txt wrote the code.
+  const bad = withCode(text, 'elements', 19, 11, 999);
+  await ui.setTrackText(bad);
   assert.equal(await ui.clickAndSettle('apply-text'), 'failed');
-  assert.match(await ui.text('messages'), /line \d+, column \d+: code '999' out of range/);
+  const message = await ui.text('messages');
+  const [, line, column] = /line (\d+), column (\d+): code '999' out of range/.exec(message);
+  assert.equal(await ui.page.$eval('#messages', (e) => e.dataset.kind), 'error');
+  assert.match(await ui.text('status'), /^Not applied: circuit\.trk: .*\(txt2trk, exit status 1\); the track is as it was\.$/);
+  // Beside the text, and the text area on the code, at that line and column.
+  assert.deepEqual(await ui.page.$eval('#text-error', (e) => [e.hidden, e.getAttribute('role'),
+    e.textContent]), [false, 'alert', message.trim()]);
+  const lines = bad.split('\n');
+  const offset = lines.slice(0, line - 1).join('\n').length + 1 + (column - 1);
+  assert.deepEqual(await ui.page.$eval('#track-text', (area) => [document.activeElement === area,
+    area.selectionStart, area.selectionEnd]), [true, offset, offset + 3]);
+  assert.equal(bad.slice(offset, offset + 3), '999');
+  // Typed back as it was: the track's own messages, ready, and no error.
   assert.equal(await run(ui.page, () => ui.setTrackText(text)), 'ready');
   assert.equal(await ui.text('messages'), circuitMessages);
-  assert.match(await ui.text('status'), /^circuit\.trk: converted/);
+  assert.equal(await ui.text('status'), 'Converted: circuit.trk (exit status 0).');
+  assert.equal(await ui.page.$eval('#text-error', (e) => e.hidden), true);
   assert.deepEqual(await ui.tracks(), [['circuit.trk', true]]);
 });
 
@@ -211,11 +247,12 @@ test('a lost WebGL context fails the page, and its return shows the scene again'
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), true);
   // Another track meanwhile is converted, but not called shown.
   assert.equal(await ui.sample('start-90.trk'), 'failed');
-  assert.match(await ui.text('status'), /^start-90\.trk: converted .*lost its WebGL context/);
+  assert.match(await ui.text('status'),
+               /^Converted, but not shown: start-90\.trk: .*lost its WebGL context/);
   const back = await run(ui.page, () => ui.page.evaluate(() => window.loseContext
     .restoreContext()));
   assert.equal(back, 'ready');
-  assert.match(await ui.text('status'), /^start-90\.trk: converted/);
+  assert.equal(await ui.text('status'), 'Converted: start-90.trk (exit status 0).');
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), false);
 });
 
