@@ -38,10 +38,18 @@ async function samplesModule() {
 }
 
 // 'trk2scene-module' is the module of the WebAssembly build; 'trk2scene-samples'
-// the samples.
+// the samples; 'trk2scene-worker' the text of the page's worker (src/worker.mjs
+// bundled with the module), which the page starts from a blob: address.
+let workerText;
 const buildInputs = {
   name: 'trk2scene-inputs',
   setup(build) {
+    build.onResolve({ filter: /^trk2scene-worker$/ }, () => ({
+      path: 'worker', namespace: 'trk2scene-worker',
+    }));
+    build.onLoad({ filter: /.*/, namespace: 'trk2scene-worker' }, () => ({
+      contents: `export default ${JSON.stringify(workerText)};`, loader: 'js',
+    }));
     build.onResolve({ filter: /^trk2scene-module$/ }, () => ({ path: modulePath }));
     build.onResolve({ filter: /^trk2scene-samples$/ }, () => ({
       path: 'samples', namespace: 'trk2scene-samples',
@@ -52,18 +60,25 @@ const buildInputs = {
   },
 };
 
-const bundle = await esbuild.build({
-  entryPoints: [join(here, 'src', 'main.mjs')],
+// The worker is a classic script: a page opened from disk has no origin of
+// its own, and browsers start no module worker for it. The module's one use
+// of import.meta.url, where its .wasm file would be looked for, is never
+// reached (its WebAssembly is handed to it), and stands as a name that
+// could not be fetched anyway.
+const bundleOf = async (entry, format) => (await esbuild.build({
+  entryPoints: [join(here, 'src', entry)],
   bundle: true,
-  format: 'esm',
+  format,
+  define: format === 'iife' ? { 'import.meta.url': '"file:///trk2scene-module.mjs"' } : {},
   target: ['chrome110', 'firefox115'],
   minify: true,
   legalComments: 'eof',
   write: false,
   logLevel: 'warning',
   plugins: [buildInputs],
-});
-const script = bundle.outputFiles[0].text;
+})).outputFiles[0].text;
+workerText = await bundleOf('worker.mjs', 'iife');
+const script = await bundleOf('main.mjs', 'esm');
 const style = await readFile(join(here, 'src', 'page.css'), 'utf8');
 const template = await readFile(join(here, 'src', 'page.html'), 'utf8');
 
@@ -78,6 +93,7 @@ const policy = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
+  'worker-src blob:',
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');

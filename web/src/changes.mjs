@@ -46,7 +46,7 @@ export class TrackChanges {
     track.note = '';
     const programs = await this.#programs();
     const names = namesFor(track.name);
-    const back = programs.textRun(text, names);
+    const back = await programs.textRun(text, names);
     if (back.status !== 0 || back.track === undefined) {
       track.draft = text;
       return {

@@ -171,14 +171,18 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
 
   // The converter and the 3-D view first, then the rest.
   performance.mark('trk2scene:programs');
-  const run = programs.sceneRun(track.bytes, names, given);
+  const run = await programs.sceneRun(track.bytes, names, given);
   performance.measure('trk2scene:programs', 'trk2scene:programs');
   showMessages('messages', run.convert.messages, kindOf(run.convert, 'report'));
   showMessages('notes-3d', run.glb?.messages, kindOf(run.glb));
   downloads.offer('scene', names.scene, run.convert.scene, 'text/plain');
   downloads.offer('glb', names.glb, run.glb?.glb, 'model/gltf-binary');
   downloads.offer('track', names.trk, track.bytes);
-  if (run.glb?.glb !== undefined && view.start() && !view.lost) {
+  // A scene beyond what the 3-D view draws is not drawn (the rest is shown).
+  const refused = run.glb?.glb === undefined ? undefined : view.refusal(run.glb.glb);
+  if (refused !== undefined) {
+    view.clear(`Not shown in 3-D: ${refused}.`);
+  } else if (run.glb?.glb !== undefined && view.start() && !view.lost) {
     if (edit && shown === track) {
       await view.update(run.glb.glb, { startModel: programs.startModel });
     } else {
@@ -195,7 +199,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   }
   shown = track;
 
-  Object.assign(run, programs.otherRuns(track.bytes, run.convert.scene, names, given));
+  Object.assign(run, await programs.otherRuns(track.bytes, run.convert.scene, names, given));
   showMessages('notes-top', run.svg?.messages, kindOf(run.svg));
   downloads.offer('svg', names.svg, run.svg?.svg, 'image/svg+xml');
   // The track's text: the reader's own, or trk2txt's.
@@ -225,6 +229,11 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     const [program, result, verdict] = failed;
     setStatus(`${verdict}: ${track.name}: ${firstLine(result.messages)} (${program}, exit status ` +
               `${result.status}).`);
+    setState('failed');
+    return;
+  }
+  if (refused !== undefined) {
+    setStatus(`Converted, but not shown in 3-D: ${track.name}: ${refused} (exit status 0).`);
     setState('failed');
     return;
   }

@@ -20,9 +20,13 @@
 // The cell editor's facts (the codes of a track's cells, cells changed, the
 // codes a list defines, what a cell holds, the start elements, pictures of
 // cells, a new track, a text with a change written in) come from the module
-// too. Those calls return promises, which their callers await, so that they
-// stay as they are whichever thread the module runs on.
-import { loadTrk2scene } from 'trk2scene-module';
+// too.
+//
+// The module runs in a worker of the page's own (worker.mjs, bundled into
+// the page as text and started from a blob: address, which the page's
+// policy allows for workers and nothing else), so that the page answers
+// input while a program runs: every call returns a promise.
+import workerSource from 'trk2scene-worker';
 
 // The file names of one track: its own (as the module accepts it) and its
 // outputs'.
@@ -42,112 +46,74 @@ export function namesFor(trackName) {
   };
 }
 
-// The most pictures the module draws in one call.
-const picturesPerCall = 256;
+// The methods of Programs (programs_core.mjs), each called in the worker.
+const methods = ['sceneRun', 'otherRuns', 'textRun', 'cells', 'setCells', 'codes', 'cellInfo',
+  'starts', 'newTrack', 'textWithChanges', 'ground', 'pictures'];
 
-export class Programs {
-  #t2s;
+// The page's side of the worker: Programs' methods, each a promise of what
+// the worker's Programs gives; `startModel` the model number of the start
+// element, which the top view rings and the 3-D view marks.
+class WorkerPrograms {
+  #worker;
+  #calls = new Map();
+  #next = 0;
 
-  constructor(t2s) {
-    this.#t2s = t2s;
-    // The model number of the start element, which the top view rings and the
-    // 3-D view marks.
-    this.startModel = t2s.startModel;
-  }
-
-  // A track through the converter, and its scene through scene2gltf:
-  // { convert, glb }, each program's { status, messages, ... } (glb absent
-  // without a scene).
-  sceneRun(track, names, { zuxlist, mdls4zu }) {
-    const convert = this.#t2s.convert(track, { zuxlist, mdls4zu, name: names.track });
-    const run = { convert };
-    if (convert.scene !== undefined) {
-      run.glb = this.#t2s.sceneToGlb(convert.scene, { name: names.scene });
-    }
-    return run;
-  }
-
-  // The rest of what the page shows of a track whose sceneRun gave `scene`:
-  // { svg, text }, scene2svg's result (absent without a scene) and trk2txt's.
-  otherRuns(track, scene, names, { zuxlist }) {
-    const runs = { text: this.#t2s.trackToText(track, { zuxlist, name: names.track }) };
-    if (scene !== undefined) {
-      runs.svg = this.#t2s.sceneToSvg(scene, { name: names.scene });
-    }
-    return runs;
-  }
-
-  // An edited text back to a track: txt2trk's { status, messages, track }.
-  textRun(text, names) {
-    return this.#t2s.textToTrack(text, { name: names.text });
-  }
-
-  // The codes of the cells of `track`: { status, messages, element, terrain }
-  // (the codes of cell (c, r) at index 30 (r - 1) + c - 1 of each).
-  async cells(track, names) {
-    return this.#t2s.trackCells(track, { name: names.track });
-  }
-
-  // `track` with `changes` ([{ column, row, layer, code }]) made, one after
-  // the other: { status, messages, track }.
-  async setCells(track, changes, names) {
-    return this.#t2s.setCells(track, changes, { name: names.track });
-  }
-
-  // The codes that place something on `layer` ('element' or 'terrain'), with
-  // the names of their models: { status, messages, codes }.
-  async codes(layer, { zuxlist, mdls4zu }) {
-    return this.#t2s.cellCodes(layer, { zuxlist, mdls4zu });
-  }
-
-  // What cell (column, row) of `track` holds: { status, messages, cell }.
-  async cellInfo(track, column, row, names, { zuxlist, mdls4zu }) {
-    return this.#t2s.cellInfo(track, column, row, { zuxlist, mdls4zu, name: names.track });
-  }
-
-  // The start elements of `track` in the converter's order, the one it turns
-  // the scene by marked: { status, messages, starts }.
-  async starts(track, names, { zuxlist }) {
-    return this.#t2s.startElements(track, { zuxlist, name: names.track });
-  }
-
-  // A new track whose cells hold element code 0 and terrain code `terrain`:
-  // { status, messages, track }.
-  async newTrack(terrain) {
-    return this.#t2s.newTrack(terrain);
-  }
-
-  // The track text `text` (a string, the text of the track named `names`)
-  // with the change from the track `before` to `after` written into it:
-  // { status, messages, text } (text a string).
-  async textWithChanges(text, before, after, names) {
-    const run = this.#t2s.textWithChanges(text, before, after, { name: names.text });
-    return run.text === undefined ? run : { ...run, text: new TextDecoder().decode(run.text) };
-  }
-
-  // The small picture of what stands on no cell, placed as the picture of
-  // cell (1, 30): { status, messages, picture }.
-  async ground({ mdls4zu }) {
-    return this.#t2s.groundPicture({ mdls4zu });
-  }
-
-  // The small pictures of `cells` ([{ element, terrain, layers }]), in as
-  // many calls as it takes: { status, messages, pictures }, or the status
-  // and messages of the first call that failed.
-  async pictures(cells, { zuxlist, mdls4zu }) {
-    const pictures = [];
-    for (let from = 0; from < cells.length; from += picturesPerCall) {
-      const run = this.#t2s.cellPictures(cells.slice(from, from + picturesPerCall),
-                                         { zuxlist, mdls4zu });
-      if (run.status !== 0) {
-        return run;
+  constructor(worker, startModel) {
+    this.#worker = worker;
+    this.startModel = startModel;
+    worker.addEventListener('message', ({ data }) => {
+      const call = this.#calls.get(data.id);
+      this.#calls.delete(data.id);
+      if (data.error === undefined) {
+        call?.resolve(data.result);
+      } else {
+        call?.reject(new Error(data.error));
       }
-      pictures.push(...run.pictures);
-    }
-    return { status: 0, messages: new Uint8Array(0), pictures };
+    });
+    worker.addEventListener('error', (event) => {
+      event.preventDefault();
+      for (const call of this.#calls.values()) {
+        call.reject(new Error(`the worker of the programs failed: ${event.message}`));
+      }
+      this.#calls.clear();
+    });
+  }
+
+  call(method, args) {
+    const id = this.#next++;
+    return new Promise((resolve, reject) => {
+      this.#calls.set(id, { resolve, reject });
+      this.#worker.postMessage({ id, method, args });
+    });
   }
 }
+for (const method of methods) {
+  WorkerPrograms.prototype[method] = function call(...args) {
+    return this.call(method, args);
+  };
+}
 
-export async function loadPrograms() {
-  return new Programs(await loadTrk2scene());
+// Starts the worker and resolves once its module is loaded.
+export function loadPrograms() {
+  const address = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(address);
+    const started = ({ data }) => {
+      worker.removeEventListener('message', started);
+      worker.removeEventListener('error', failed);
+      URL.revokeObjectURL(address);
+      if (data.startModel === undefined) {
+        reject(new Error(data.error));
+      } else {
+        resolve(new WorkerPrograms(worker, data.startModel));
+      }
+    };
+    const failed = (event) => {
+      event.preventDefault();
+      URL.revokeObjectURL(address);
+      reject(new Error(event.message || 'the worker of the programs could not be started'));
+    };
+    worker.addEventListener('message', started);
+    worker.addEventListener('error', failed);
+  });
 }

@@ -179,6 +179,21 @@ function glbJson(glb) {
   }
 }
 
+// The most triangles the view draws: a scene with more (the sum over its
+// nodes of their meshes' triangles) is not shown, whatever the library makes
+// of its models, for the browser would take seconds for every frame of it.
+// The full-grid sample draws 56,676.
+export const triangleBudget = 1_000_000;
+
+// The triangles a glTF document's nodes draw, each mesh counted once per node
+// that refers to it: its primitives' indices (or positions) in threes.
+function trianglesOf(json) {
+  const accessors = json.accessors ?? [];
+  const perMesh = (json.meshes ?? []).map((mesh) => (mesh.primitives ?? []).reduce((sum, p) =>
+    sum + Math.floor((accessors[p.indices ?? p.attributes?.POSITION]?.count ?? 0) / 3), 0));
+  return (json.nodes ?? []).reduce((sum, n) => sum + (perMesh[n.mesh] ?? 0), 0);
+}
+
 // What the lighting of a glTF document depends on: its extensions (the
 // lights), the default scene's extras (the lighting header) and the nodes
 // that carry a light.
@@ -575,6 +590,17 @@ export class View3d {
     this.#draw();
     await new Promise((resolve) => requestAnimationFrame(resolve));
     performance.measure('trk2scene:draw', 'trk2scene:draw');
+  }
+
+  // Why the .glb `glb` is not drawn, or undefined when it is drawn: more
+  // triangles than triangleBudget.
+  refusal(glb) {
+    const json = glbJson(glb);
+    const triangles = json === undefined ? 0 : trianglesOf(json);
+    return triangles > triangleBudget
+      ? `the scene has ${triangles} triangles to draw, more than the ${triangleBudget} this 3-D ` +
+        'view draws'
+      : undefined;
   }
 
   // Takes the shown scene away; `why`, when given, says why in its place.

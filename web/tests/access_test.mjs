@@ -256,6 +256,39 @@ test('a lost WebGL context fails the page, and its return shows the scene again'
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), false);
 });
 
+test('a library that would freeze the 3-D view: refused at once, never a long task', async () => {
+  await fresh();
+  // The grass, on most cells of the circuit, made of 300 full rings:
+  // 300 x 24 steps x 8 triangles each, about 48 million triangles to draw.
+  const ours = readFileSync(join(sourceDir, 'src/mdls4zu'), 'utf8');
+  const grass = /model 82 grass\n(colour [^\n]*\n)box [^\n]*\n/;
+  assert.match(ours, grass);
+  const heavy = join(scratch, 'rings.mdls4zu');
+  writeFileSync(heavy, ours.replace(grass, (all, colour) =>
+    `model 82 grass\n${colour}${'arc 0 0 1 2 0 360 0 1\n'.repeat(300)}`));
+  await ui.page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      window.longTasks.push(...list.getEntries().map((e) => Math.round(e.duration)));
+    }).observe({ type: 'longtask' });
+  });
+  const started = Date.now();
+  assert.equal(await ui.hand(heavy, 'mdls4zu-file'), 'failed');
+  // (Under 2 s on a quiet machine, docs/performance.md; the bound here
+  // leaves room for a machine busy with other builds, and still fails the
+  // page that drew the scene, which froze for minutes.)
+  const took = Date.now() - started;
+  assert.ok(took < 5000, `settled after ${took} ms`);
+  assert.match(await ui.text('status'), /^Converted, but not shown in 3-D: circuit\.trk: the scene has \d+ triangles to draw, more than the 1000000 this 3-D view draws \(exit status 0\)\.$/);
+  // A moment for whatever the page still draws, then no task of 200 ms or more.
+  await pause(500);
+  const long = await ui.page.evaluate(() => window.longTasks);
+  assert.ok(long.every((ms) => ms < 200), `long tasks: ${long.join(', ')} ms`);
+  // The rest is shown, and the built-in library brings the 3-D view back.
+  assert.ok((await ui.text('scene-top')).length > 0);
+  assert.equal(await run(ui.page, () => ui.click('mdls4zu-default')), 'ready');
+});
+
 // axe-core's rules for WCAG 2.1, levels A and AA, over the whole page.
 const axeSource = readFileSync(join(sourceDir, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
 async function violations(state) {

@@ -1,0 +1,109 @@
+// The module's calls behind the page's Programs (programs.mjs), run in the
+// page's worker (worker.mjs): each method takes and gives what structured
+// cloning carries (bytes, strings, numbers and plain objects of them).
+
+// The most pictures the module draws in one call.
+const picturesPerCall = 256;
+
+export class Programs {
+  #t2s;
+
+  constructor(t2s) {
+    this.#t2s = t2s;
+    // The model number of the start element, which the top view rings and the
+    // 3-D view marks.
+    this.startModel = t2s.startModel;
+  }
+
+  // A track through the converter, and its scene through scene2gltf:
+  // { convert, glb }, each program's { status, messages, ... } (glb absent
+  // without a scene).
+  sceneRun(track, names, { zuxlist, mdls4zu }) {
+    const convert = this.#t2s.convert(track, { zuxlist, mdls4zu, name: names.track });
+    const run = { convert };
+    if (convert.scene !== undefined) {
+      run.glb = this.#t2s.sceneToGlb(convert.scene, { name: names.scene });
+    }
+    return run;
+  }
+
+  // The rest of what the page shows of a track whose sceneRun gave `scene`:
+  // { svg, text }, scene2svg's result (absent without a scene) and trk2txt's.
+  otherRuns(track, scene, names, { zuxlist }) {
+    const runs = { text: this.#t2s.trackToText(track, { zuxlist, name: names.track }) };
+    if (scene !== undefined) {
+      runs.svg = this.#t2s.sceneToSvg(scene, { name: names.scene });
+    }
+    return runs;
+  }
+
+  // An edited text back to a track: txt2trk's { status, messages, track }.
+  textRun(text, names) {
+    return this.#t2s.textToTrack(text, { name: names.text });
+  }
+
+  // The codes of the cells of `track`: { status, messages, element, terrain }
+  // (the codes of cell (c, r) at index 30 (r - 1) + c - 1 of each).
+  async cells(track, names) {
+    return this.#t2s.trackCells(track, { name: names.track });
+  }
+
+  // `track` with `changes` ([{ column, row, layer, code }]) made, one after
+  // the other: { status, messages, track }.
+  async setCells(track, changes, names) {
+    return this.#t2s.setCells(track, changes, { name: names.track });
+  }
+
+  // The codes that place something on `layer` ('element' or 'terrain'), with
+  // the names of their models: { status, messages, codes }.
+  async codes(layer, { zuxlist, mdls4zu }) {
+    return this.#t2s.cellCodes(layer, { zuxlist, mdls4zu });
+  }
+
+  // What cell (column, row) of `track` holds: { status, messages, cell }.
+  async cellInfo(track, column, row, names, { zuxlist, mdls4zu }) {
+    return this.#t2s.cellInfo(track, column, row, { zuxlist, mdls4zu, name: names.track });
+  }
+
+  // The start elements of `track` in the converter's order, the one it turns
+  // the scene by marked: { status, messages, starts }.
+  async starts(track, names, { zuxlist }) {
+    return this.#t2s.startElements(track, { zuxlist, name: names.track });
+  }
+
+  // A new track whose cells hold element code 0 and terrain code `terrain`:
+  // { status, messages, track }.
+  async newTrack(terrain) {
+    return this.#t2s.newTrack(terrain);
+  }
+
+  // The track text `text` (a string, the text of the track named `names`)
+  // with the change from the track `before` to `after` written into it:
+  // { status, messages, text } (text a string).
+  async textWithChanges(text, before, after, names) {
+    const run = this.#t2s.textWithChanges(text, before, after, { name: names.text });
+    return run.text === undefined ? run : { ...run, text: new TextDecoder().decode(run.text) };
+  }
+
+  // The small picture of what stands on no cell, placed as the picture of
+  // cell (1, 30): { status, messages, picture }.
+  async ground({ mdls4zu }) {
+    return this.#t2s.groundPicture({ mdls4zu });
+  }
+
+  // The small pictures of `cells` ([{ element, terrain, layers }]), in as
+  // many calls as it takes: { status, messages, pictures }, or the status
+  // and messages of the first call that failed.
+  async pictures(cells, { zuxlist, mdls4zu }) {
+    const pictures = [];
+    for (let from = 0; from < cells.length; from += picturesPerCall) {
+      const run = this.#t2s.cellPictures(cells.slice(from, from + picturesPerCall),
+                                         { zuxlist, mdls4zu });
+      if (run.status !== 0) {
+        return run;
+      }
+      pictures.push(...run.pictures);
+    }
+    return { status: 0, messages: new Uint8Array(0), pictures };
+  }
+}

@@ -1,0 +1,20 @@
+// The page's worker: the WebAssembly module and the Programs that call it
+// (programs_core.mjs), off the page's main thread. A message { id, method,
+// args } calls Programs' `method` with `args`; the answer is { id, result },
+// or { id, error } with the error's message. The first message the worker
+// sends says that the module is loaded: { startModel }, or { error }.
+import { loadTrk2scene } from 'trk2scene-module';
+import { Programs } from './programs_core.mjs';
+
+const loaded = loadTrk2scene().then((t2s) => new Programs(t2s));
+loaded.then((programs) => postMessage({ startModel: programs.startModel }),
+            (error) => postMessage({ error: String(error?.message ?? error) }));
+
+addEventListener('message', async ({ data: { id, method, args } }) => {
+  try {
+    const programs = await loaded;
+    postMessage({ id, result: await programs[method](...args) });
+  } catch (error) {
+    postMessage({ id, error: String(error?.message ?? error) });
+  }
+});
