@@ -8,8 +8,9 @@
 //   node web/tests/pictures.mjs PAGE OUT_DIR
 //
 // writes OUT_DIR/circuit-3d.png, circuit-3d-above.png, circuit-top.png and
-// circuit-edit.png (the page at 1280 by 800 CSS pixels), and
-// circuit-edit-phone.png (390 by 844, scrolled to the views).
+// circuit-edit.png (the page at 1280 by 800 CSS pixels),
+// circuit-edit-laptop.png (1024 by 640) and circuit-edit-phone.png (390 by
+// 844, scrolled to the views).
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -71,12 +72,17 @@ try {
   await paintStraights(tab);
   await shot(tab, 'circuit-edit.png');
 
+  const laptop = await circuitIn(browser, 1024, 640);
+  await paintStraights(laptop);
+  await shot(laptop, 'circuit-edit-laptop.png');
+
   const phone = await circuitIn(browser, 390, 844);
   await paintStraights(phone);
   await phone.$eval('.tabbar', (bar) => window.scrollTo(0, bar.getBoundingClientRect().top +
                                                             window.scrollY));
   await shot(phone, 'circuit-edit-phone.png');
-  assert.deepEqual([tab.requests, tab.errors, phone.requests, phone.errors], [[], [], [], []]);
+  assert.deepEqual([tab.requests, tab.errors, laptop.requests, laptop.errors, phone.requests,
+    phone.errors], [[], [], [], [], [], []]);
 } finally {
   await browser.close();
 }
