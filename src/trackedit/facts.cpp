@@ -11,6 +11,7 @@
 #include "track/track_map.h"
 #include "trackedit/cell_edit.h"
 #include "trackedit/cell_objects.h"
+#include "trackedit/track_notes.h"
 #include "tracktext/element_check.h"
 #include "tracktext/text_changes.h"
 #include "tracktext/track_text.h"
@@ -285,6 +286,14 @@ void starts(int argc, char** argv) {
     platform::write_output_file(argv[3], json);
 }
 
+void notes(int argc, char** argv) {
+    expect(argc == 4, "notes");
+    const std::string track = read_track(argv[2]);
+    const std::string text = track_notes(track, argv[2], element_list());
+    platform::refuse_overwriting_input(argv[3], argv[2]);
+    platform::write_output_file(argv[3], text);
+}
+
 void new_track_fact(int argc, char** argv) {
     expect(argc == 4, "new");
     platform::write_output_file(argv[3], new_track(number(argv[2])));
@@ -327,6 +336,8 @@ int facts(int argc, char** argv) {
         ground(argc, argv);
     } else if (fact == "starts") {
         starts(argc, argv);
+    } else if (fact == "notes") {
+        notes(argc, argv);
     } else if (fact == "new") {
         new_track_fact(argc, argv);
     } else if (fact == "text") {

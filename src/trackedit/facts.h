@@ -38,6 +38,11 @@
 //                     "turnsScene":true}]}
 //       turnsScene true for the last one, by which the converter turns the
 //       scene, false for the others.
+//   facts notes TRACK OUT
+//       What the reader should know of the track file TRACK before trusting
+//       its scene (trackedit::track_notes, the file named as given): its
+//       length, its start elements, the codes the element list lacks; empty
+//       for a file that looks like a track.
 //   facts new TERRAIN OUT
 //       A new track file whose every cell holds element code 0 and terrain
 //       code TERRAIN (trackedit::new_track).

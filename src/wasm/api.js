@@ -215,6 +215,7 @@ class Trk2scene {
   //   cellCodes(layer, { zuxlist, mdls4zu })        -> { status, messages, codes }
   //   cellInfo(track, column, row, { zuxlist, mdls4zu, name }) -> { status, messages, cell }
   //   startElements(track, { zuxlist, name })       -> { status, messages, starts }
+  //   trackNotes(track, { zuxlist, name })          -> { status, messages, notes }
   //   cellPictures(cells, { zuxlist, mdls4zu })     -> { status, messages, pictures }
   //   groundPicture({ mdls4zu })                    -> { status, messages, picture }
   //   newTrack(terrain)                             -> { status, messages, track }
@@ -232,7 +233,10 @@ class Trk2scene {
   // inFile, notInList }, terrain: { code, offset, inFile }, objects: [{ layer,
   // model, name }] }. `starts` lists the start elements in the converter's
   // order, each { column, row, code, turns, turnsScene }, turnsScene true for
-  // the one the converter turns the scene by. `cells` lists at most 256 cells
+  // the one the converter turns the scene by. `notes` is a text (Uint8Array,
+  // UTF-8, a line each ending in CR LF, empty for a file that looks like a
+  // track) of what does not look like a track: the file's length, no or
+  // several start elements, codes the list lacks. `cells` lists at most 256 cells
   // as { element, terrain, layers } (layers 'terrain', 'element' or 'both');
   // `pictures` their small pictures seen from above, an SVG document
   // (Uint8Array) each; `picture` the picture of what stands on no cell (the
@@ -299,6 +303,18 @@ class Trk2scene {
       ['starts', input, t2sOutput]);
     return output === undefined ? { status, messages }
       : { status, messages, starts: t2sJson(output).starts };
+  }
+
+  trackNotes(track, options) {
+    const { zuxlist, name = 'input.trk' } = t2sOptions(options, ['zuxlist', 'name'], 'trackNotes');
+    const input = t2sFileName(name, 'trackNotes: name');
+    const { status, messages, output } = this.#fact(
+      {
+        'src/zuxlist': this.#dataFile(zuxlist, 'zuxlist', 'trackNotes'),
+        [input]: t2sBytes(track, 'trackNotes: track'),
+      },
+      ['notes', input, t2sOutput]);
+    return output === undefined ? { status, messages } : { status, messages, notes: output };
   }
 
   cellPictures(cells, options) {

@@ -402,6 +402,51 @@ TEST(Facts, StartElementsInTheConvertersOrderTheLastTurningTheScene) {
     EXPECT_EQ(f.file("out"), R"({"starts":[]})");
 }
 
+TEST(Facts, NotesOfWhatDoesNotLookLikeATrack) {
+    // Code 70 places a start element (model 8), code 4 a straight; 9 and 200
+    // are not in the list.
+    const facts_folder f("n 70 t 8 r 0\nn 4 t 10 r 0\n", small_library);
+    std::string one_start(1801, '\0');
+    one_start[30 * (30 - 17) + 8 - 1] = 70; // (8, 17)
+    std::string two_starts = one_start;
+    two_starts[30 * (30 - 2) + 20 - 1] = 70; // (20, 2), met first
+    std::string missing = one_start;
+    missing[0] = 9;                          // (1, 30)
+    missing[1] = 9;                          // (2, 30)
+    missing[30 * (30 - 1) + 5 - 1] = '\xc8'; // (5, 1): 200
+    missing[30 * (30 - 1) + 6 - 1] = 4;      // (6, 1): in the list
+    // 17 bytes: every other byte reads as 255, an element code the list lacks
+    // on 900 - 17 cells, and no start element.
+    const struct {
+        const char* name;
+        std::string track;
+        std::string notes;
+    } cases[] = {
+        {"one.trk", one_start, ""},
+        {"two.trk", two_starts,
+         "2 start elements: the converter turns the scene by the last it meets, at column 8, row "
+         "17\r\n"},
+        {"none.trk", std::string(1801, '\0'), "No start element: the scene is not turned\r\n"},
+        {"missing.trk", missing,
+         "Element codes not in the element list, which place nothing: 9 (2 cells), 200 (1 "
+         "cell)\r\n"},
+        {"long.trk", one_start + std::string(100, 'x'),
+         "'long.trk' is 1901 bytes long, not the 1801 of a track file: the converter reads its "
+         "first 1801 bytes\r\n"},
+        {"short.trk", std::string(17, '\0'),
+         "'short.trk' is 17 bytes long, not the 1801 of a track file: the converter reads every "
+         "byte past its end as 255\r\n"
+         "No start element: the scene is not turned\r\n"
+         "Element codes not in the element list, which place nothing: 255 (883 cells)\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(f.dir / c.name, c.track);
+        ASSERT_EQ(f.run({"notes", c.name, "out"}).status, 0);
+        EXPECT_EQ(f.file("out"), c.notes);
+    }
+}
+
 TEST(Facts, ANewTrackIsEmptyOnTheTerrainChosen) {
     const facts_folder f(small_list, small_library);
     ASSERT_EQ(f.run({"new", "1", "out"}).status, 0);

@@ -1,6 +1,6 @@
 // The track editor's facts in the JavaScript module (trackCells, setCells,
-// cellCodes, cellInfo, startElements, cellPictures, groundPicture, newTrack,
-// textWithChanges), held to the native build's facts (tests/edit_facts, the
+// cellCodes, cellInfo, startElements, trackNotes, cellPictures,
+// groundPicture, newTrack, textWithChanges), held to the native build's facts (tests/edit_facts, the
 // same C++ run natively), in Node.js.
 //
 //   node facts_test.mjs MODULE NATIVE_BUILD SOURCE_DIR
@@ -90,6 +90,8 @@ const sameTrack = (got, output, what) => assert.ok(
 const sameCodes = (got, output, what) => assert.deepEqual(got.codes, json(output).codes, what);
 const sameCell = (got, output, what) => assert.deepEqual(got.cell, json(output), what);
 const sameStarts = (got, output, what) => assert.deepEqual(got.starts, json(output).starts, what);
+const sameNotes = (got, output, what) => assert.ok(
+  Buffer.from(got.notes).equals(Buffer.from(output)), `${what}: notes`);
 const sameText = (got, output, what) => assert.ok(
   Buffer.from(got.text).equals(Buffer.from(output)), `${what}: text`);
 const samePictures = (got, output, what) => assert.ok(
@@ -129,6 +131,9 @@ for (const file of samples) {
   expectFact(t2s.startElements(track, { name: file }),
              nativeFact(['starts', file, 'out'], { [file]: track }), sameStarts,
              `startElements ${file}`);
+  expectFact(t2s.trackNotes(track, { name: file }),
+             nativeFact(['notes', file, 'out'], { [file]: track }), sameNotes,
+             `trackNotes ${file}`);
   const text = t2s.trackToText(track).text;
   expectFact(t2s.textWithChanges(text, track, changed.track, { name: 'my.txt' }),
              nativeFact(['text', 'my.txt', 'a.trk', 'b.trk', 'out'],
@@ -285,6 +290,8 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
     [() => t2s.cellInfo(track, 1, '1'), 'cellInfo: row: a whole number expected, not "1"'],
     [() => t2s.startElements(track, { mdls4zu: null }),
       'startElements: unknown option "mdls4zu"; the options are { zuxlist, name }'],
+    [() => t2s.trackNotes(track, { mdls4zu: null }),
+      'trackNotes: unknown option "mdls4zu"; the options are { zuxlist, name }'],
     [() => t2s.startElements(track, { name: 'a/b.trk' }),
       'startElements: name: a plain file name expected (text without \'/\', NUL or a lone ' +
       'surrogate), not "a/b.trk"'],
@@ -352,9 +359,15 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
       break;
     }
     case 4:
-      call = (t) => t.startElements(track, { zuxlist, name: 't.trk' });
-      args = ['starts', 't.trk', 'out'];
-      same = sameStarts;
+      if (g.next() < 0.5) {
+        call = (t) => t.startElements(track, { zuxlist, name: 't.trk' });
+        args = ['starts', 't.trk', 'out'];
+        same = sameStarts;
+      } else {
+        call = (t) => t.trackNotes(track, { zuxlist, name: 't.trk' });
+        args = ['notes', 't.trk', 'out'];
+        same = sameNotes;
+      }
       break;
     case 5: {
       // The text of another random track, with the change from this track

@@ -201,6 +201,9 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
 
   Object.assign(run, await programs.otherRuns(track.bytes, run.convert.scene, names, given));
   showMessages('notes-top', run.svg?.messages, kindOf(run.svg));
+  // What does not look like a track (nothing where the element list cannot
+  // be read: the converter has said so).
+  $('track-notes').textContent = decode(run.notes.notes);
   downloads.offer('svg', names.svg, run.svg?.svg, 'image/svg+xml');
   // The track's text: the reader's own, or trk2txt's.
   downloads.offer('text', names.text, track.text === undefined ? run.text.text

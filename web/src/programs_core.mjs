@@ -28,9 +28,13 @@ export class Programs {
   }
 
   // The rest of what the page shows of a track whose sceneRun gave `scene`:
-  // { svg, text }, scene2svg's result (absent without a scene) and trk2txt's.
+  // { svg, text, notes }, scene2svg's result (absent without a scene),
+  // trk2txt's, and the module's notes on what does not look like a track.
   otherRuns(track, scene, names, { zuxlist }) {
-    const runs = { text: this.#t2s.trackToText(track, { zuxlist, name: names.track }) };
+    const runs = {
+      text: this.#t2s.trackToText(track, { zuxlist, name: names.track }),
+      notes: this.#t2s.trackNotes(track, { zuxlist, name: names.track }),
+    };
     if (scene !== undefined) {
       runs.svg = this.#t2s.sceneToSvg(scene, { name: names.scene });
     }

@@ -207,6 +207,21 @@ test('messages styled by what they are, the verdict in plain words first', async
                'status 1).');
 });
 
+test('a file that does not look like a track says so', async () => {
+  await fresh();
+  assert.equal(await ui.text('track-notes'), '', 'the circuit looks like a track');
+  // 17 bytes: the cells of row 30, columns 1 to 17, hold element code 0; the
+  // other 883 read as 255, which our element list does not define; no start.
+  const short = join(scratch, 'short.trk');
+  writeFileSync(short, Buffer.alloc(17));
+  assert.equal(await ui.hand(short), 'ready');
+  assert.equal(await ui.text('track-notes'),
+               "'short.trk' is 17 bytes long, not the 1801 of a track file: the converter " +
+               'reads every byte past its end as 255\r\n' +
+               'No start element: the scene is not turned\r\n' +
+               'Element codes not in the element list, which place nothing: 255 (883 cells)\r\n');
+});
+
 test('a text that failed: marked where it failed; typed back, the track as it is', async () => {
   await fresh();
   await ui.click('tab-text');
