@@ -94,6 +94,7 @@ const policy = [
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   'worker-src blob:',
+  'img-src blob:',
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');

@@ -32,17 +32,21 @@ export class Downloads {
 
   #save(kind) {
     const file = this.#files.get(kind);
-    if (!file) {
-      return;
+    if (file) {
+      save(file.name, new Blob([file.bytes], { type: file.type }));
     }
-    const url = URL.createObjectURL(new Blob([file.bytes], { type: file.type }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = file.name;
-    link.hidden = true;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60_000);
   }
+}
+
+// Hands `blob` to the browser's download as `name`.
+export function save(name, blob) {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }

@@ -20,7 +20,7 @@
 import { CellEditor } from './celleditor.mjs';
 import { TrackChanges } from './changes.mjs';
 import { DataFile, TrackList } from './files.mjs';
-import { Downloads } from './downloads.mjs';
+import { Downloads, save } from './downloads.mjs';
 import { Editor } from './editor.mjs';
 import { loadPrograms, namesFor } from './programs.mjs';
 import { linkFor, trackOfFragment } from './share.mjs';
@@ -215,9 +215,10 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   } else {
     topView.clear('No scene to show from above.');
   }
-  for (const id of ['view-first', 'view-top']) {
+  for (const id of ['view-first', 'view-top', 'save-3d']) {
     $(id).disabled = !view.hasScene;
   }
+  $('save-top').disabled = run.svg?.svg === undefined;
   $('view-start').disabled = !view.hasStart;
   $('share-link').disabled = false;
   showActions();
@@ -430,6 +431,24 @@ for (const tab of tabs) {
     }
   });
 }
+// Pictures of the views, as PNG files named after the track shown.
+const pictureName = (what) => `${namesFor(shown?.name ?? 'track').scene.replace(/\.scene$/, '')}` +
+  `-${what}.png`;
+$('save-3d').addEventListener('click', async () => {
+  const size = $('picture-size-3d').value;
+  const [width, height] = size === '' ? view.shownSize : size.split('x').map(Number);
+  const picture = await view.picture(width, height);
+  if (picture) {
+    save(pictureName('3d'), picture);
+  }
+});
+$('save-top').addEventListener('click', async () => {
+  const picture = await topView.picture(Number($('picture-size-top').value));
+  if (picture) {
+    save(pictureName('top'), picture);
+  }
+});
+$('print-top').addEventListener('click', () => window.print());
 $('view-first').addEventListener('click', () => view.firstView());
 $('view-top').addEventListener('click', () => view.topView());
 $('view-start').addEventListener('click', () => view.startView());

@@ -15,6 +15,7 @@ const svgNamespace = 'http://www.w3.org/2000/svg';
 export class TopView {
   #container;
   #full;
+  #svg; // the bytes of the picture shown
 
   // `full`: the button that shows the picture at full size or fitted.
   constructor(container, full) {
@@ -33,8 +34,34 @@ export class TopView {
     this.#full.setAttribute('aria-pressed', String(full));
   }
 
+  // The picture shown, `width` pixels wide and as high as it takes, as a PNG
+  // file (a Blob): the SVG drawn by the browser as an image (in which
+  // nothing runs and nothing is loaded); undefined without a picture.
+  async picture(width) {
+    if (this.#svg === undefined) {
+      return undefined;
+    }
+    const address = URL.createObjectURL(new Blob([this.#svg], { type: 'image/svg+xml' }));
+    try {
+      const image = new Image();
+      image.src = address;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = Math.max(1, Math.round(width * image.naturalHeight /
+                                             Math.max(1, image.naturalWidth)));
+      canvas.getContext('2d').drawImage(image, 0, 0, canvas.width, canvas.height);
+      return await new Promise((resolve) => {
+        canvas.toBlob(resolve, 'image/png');
+      });
+    } finally {
+      URL.revokeObjectURL(address);
+    }
+  }
+
   // Shows the SVG bytes `svg`; false when they are not an SVG document.
   show(svg) {
+    this.#svg = undefined;
     const text = new TextDecoder().decode(svg);
     const parsed = new DOMParser().parseFromString(text, 'image/svg+xml');
     const root = parsed.documentElement;
@@ -55,6 +82,7 @@ export class TopView {
     }
     this.#container.replaceChildren(document.importNode(root, true));
     this.#full.disabled = false;
+    this.#svg = svg;
     return true;
   }
 
@@ -64,5 +92,6 @@ export class TopView {
     note.textContent = why;
     this.#container.replaceChildren(...(why ? [note] : []));
     this.#full.disabled = true;
+    this.#svg = undefined;
   }
 }

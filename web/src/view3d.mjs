@@ -27,7 +27,7 @@ import {
   AmbientLight, Box3, Box3Helper, BoxGeometry, BufferGeometry, Color, ConeGeometry,
   DirectionalLight, Group, InstancedMesh, Matrix4, Mesh, MeshBasicMaterial, MeshStandardMaterial,
   Object3D, PerspectiveCamera, Raycaster, Scene, Spherical, SRGBColorSpace, TorusGeometry, Vector2,
-  Vector3, WebGLRenderer,
+  Vector3, WebGLRenderer, WebGLRenderTarget,
 } from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
@@ -590,6 +590,52 @@ export class View3d {
     this.#draw();
     await new Promise((resolve) => requestAnimationFrame(resolve));
     performance.measure('trk2scene:draw', 'trk2scene:draw');
+  }
+
+  // The scene as the camera shows it now, drawn anew at `width` by `height`
+  // pixels (at most the largest texture WebGL takes), as a PNG file (a
+  // Blob); undefined without a scene.
+  async picture(width, height) {
+    if (!this.#content || this.#lost) {
+      return undefined;
+    }
+    const renderer = this.#renderer;
+    const largest = renderer.capabilities.maxTextureSize;
+    const scale = Math.min(1, largest / width, largest / height);
+    const [w, h] = [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
+    this.#draw(); // the near and far planes for where the camera is
+    const camera = this.#camera.clone();
+    camera.aspect = w / h;
+    camera.updateProjectionMatrix();
+    const target = new WebGLRenderTarget(w, h, { samples: 4 });
+    target.texture.colorSpace = SRGBColorSpace;
+    const pixels = new Uint8Array(w * h * 4);
+    try {
+      renderer.setRenderTarget(target);
+      renderer.render(this.#scene, camera);
+      renderer.readRenderTargetPixels(target, 0, 0, w, h, pixels);
+    } finally {
+      renderer.setRenderTarget(null);
+      target.dispose();
+    }
+    // WebGL's rows run from the bottom up.
+    const canvas = document.createElement('canvas');
+    [canvas.width, canvas.height] = [w, h];
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(w, h);
+    for (let y = 0; y < h; y++) {
+      image.data.set(pixels.subarray((h - 1 - y) * w * 4, (h - y) * w * 4), y * w * 4);
+    }
+    context.putImageData(image, 0, 0);
+    return new Promise((resolve) => {
+      canvas.toBlob(resolve, 'image/png');
+    });
+  }
+
+  // The size of the view on the screen, in the screen's pixels.
+  get shownSize() {
+    const canvas = this.#renderer?.domElement;
+    return canvas ? [canvas.width, canvas.height] : [0, 0];
   }
 
   // Why the .glb `glb` is not drawn, or undefined when it is drawn: more

@@ -23,7 +23,8 @@ import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { run } from './browser.mjs';
 import { Native } from './native.mjs';
-import { changedBox, openPageUnderTest, withCode } from './page.mjs';
+import { PNG } from 'pngjs';
+import { changedBox, colours, openPageUnderTest, pixelsOf, startRed, withCode } from './page.mjs';
 
 const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
 const scratch = Native.workspace(work);
@@ -302,6 +303,34 @@ test('a library that would freeze the 3-D view: refused at once, never a long ta
   // The rest is shown, and the built-in library brings the 3-D view back.
   assert.ok((await ui.text('scene-top')).length > 0);
   assert.equal(await run(ui.page, () => ui.click('mdls4zu-default')), 'ready');
+});
+
+test('pictures of the views as PNG files, and the top view printed on one page', async () => {
+  await fresh();
+  await ui.page.select('#picture-size-3d', '1920x1080');
+  const threeD = await ui.download('3-D picture', '#save-3d');
+  assert.equal(threeD.name, 'circuit-3d.png');
+  const picture = PNG.sync.read(Buffer.from(threeD.bytes));
+  assert.deepEqual([picture.width, picture.height], [1920, 1080]);
+  assert.ok(colours(picture).distinct > 50 && colours(picture).commonest < 0.9, 'a scene');
+  assert.ok(pixelsOf(picture, startRed, 10) > 0, 'the start pin');
+  await ui.click('tab-top');
+  await ui.page.select('#picture-size-top', '1000');
+  const top = await ui.download('top picture', '#save-top');
+  assert.equal(top.name, 'circuit-top.png');
+  const drawn = PNG.sync.read(Buffer.from(top.bytes));
+  assert.equal(drawn.width, 1000);
+  assert.ok(colours(drawn).distinct > 50, 'a picture');
+  // Printed: one page, the top view's SVG alone with its legend.
+  const pdf = Buffer.from(await ui.page.pdf({ format: 'A4' })).toString('latin1');
+  assert.equal((pdf.match(/\/Type\s*\/Page[^s]/g) ?? []).length, 1, 'one page');
+  await ui.page.emulateMediaType('print');
+  const shown = await ui.page.evaluate(() => [...document.querySelectorAll('header, aside, ' +
+    '#panel-3d, #panel-text, #scene-top svg')].map((e) => [e.tagName === 'svg' ? 'svg' : e.id ||
+    e.tagName.toLowerCase(), e.getClientRects().length > 0]));
+  await ui.page.emulateMediaType(null);
+  assert.deepEqual(shown, [['header', false], ['aside', false], ['panel-3d', false],
+    ['svg', true], ['panel-text', false]]);
 });
 
 // axe-core's rules for WCAG 2.1, levels A and AA, over the whole page.

@@ -70,11 +70,11 @@ export async function startBrowser(options) {
     // Opens `file` (a path; `fragment` the part after '#' of its address) in
     // a new tab of `width` by `height` CSS pixels.
     // The page's `requests` lists every request made after the page's own
-    // document ({ url, type }), but for the page's worker, which the page
-    // starts from a blob: address of its own making (the browser reports
-    // reading it, though nothing leaves the page: a blob: address names
-    // bytes in the page's memory); `errors` every console error and uncaught
-    // exception.
+    // document ({ url, type }), but for the blob: addresses of the page's
+    // own making (its worker's script, the top view drawn into a picture):
+    // the browser reports reading them, though nothing leaves the page, for
+    // a blob: address names bytes in the page's memory. `errors` lists every
+    // console error and uncaught exception.
     async openPage(file, { width = 1280, height = 800, fragment } = {}) {
       const page = await browser.newPage();
       await page.setViewport({ width, height });
@@ -84,8 +84,7 @@ export async function startBrowser(options) {
       page.on('request', (request) => {
         const own = request.isNavigationRequest() && request.url().replace(/#.*/, '') ===
           url.replace(/#.*/, '');
-        const worker = request.url().startsWith('blob:') && request.resourceType() === 'script';
-        if (!own && !worker) {
+        if (!own && !request.url().startsWith('blob:')) {
           page.requests.push({ url: request.url().slice(0, 120), type: request.resourceType() });
         }
       });

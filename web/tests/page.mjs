@@ -199,9 +199,10 @@ export class PageUnderTest {
     })));
   }
 
-  // Clicks the download button of `kind` and returns { name, bytes }: the
-  // name the page gave the file and what the browser saved.
-  async download(kind) {
+  // Clicks the download button of `kind` (or the button `selector`) and
+  // returns { name, bytes }: the name the page gave the file and what the
+  // browser saved.
+  async download(kind, selector = `#download-${kind}`) {
     const session = this.session;
     const saved = new Promise((resolve, reject) => {
       let name;
@@ -222,7 +223,7 @@ export class PageUnderTest {
       session.on('Browser.downloadWillBegin', begin);
       session.on('Browser.downloadProgress', progress);
     });
-    await this.page.click(`#download-${kind}`);
+    await this.page.click(selector);
     return saved;
   }
 
