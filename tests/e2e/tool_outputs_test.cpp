@@ -502,8 +502,13 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
             ::waitpid(pid, &status, 0);
             if (caught) {
                 if (windows) {
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0x3a)
-                        << "ended as by Ctrl-C";
+                    // (Or it finished first: the control handler runs on a
+                    // thread of its own, and the program may end before it
+                    // does, its file whole, checked below.)
+                    const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                                          file_exists(dir / "big.svg");
+                    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0x3a || finished))
+                        << "ended as by Ctrl-C, status " << status;
                 } else {
                     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
                         << "ended by the signal, as it would have been";
