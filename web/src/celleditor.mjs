@@ -44,6 +44,8 @@ export class CellEditor {
   #messages = { cells: '', codes: '', pictures: '', starts: '' };
   #stroke = new Map(); // cell index -> change
   #hoverRequest = 0;
+  #hoverWanted; // the cell to ask about next, { column, row, request }
+  #hoverAsking = false;
 
   // `elements`: { toggle, editor, palette, grid, pictures (the <defs> of the
   // symbols), elementCodes, terrainCodes, search, noMatch, tools ({ paint,
@@ -335,25 +337,38 @@ export class CellEditor {
   }
 
   // What the cell under the pointer or cursor holds, as the module reads it.
+  // One question at a time: while one is asked, the pointer may cross many
+  // cells, and only the last of them is asked next (the module's worker
+  // then has no backlog of cells long passed when a stroke ends).
   async #hover(column, row) {
     const request = ++this.#hoverRequest;
     if (column === undefined || !this.#track) {
+      this.#hoverWanted = undefined;
       this.#e.info.textContent = column === undefined ? ''
         : `Column ${column}, row ${row}: no track.`;
       return;
     }
-    const programs = await this.#programs();
-    const run = await programs.cellInfo(this.#track.bytes, column, row, this.#names,
-                                        this.#dataShown ?? this.#data());
-    if (request !== this.#hoverRequest) {
+    this.#hoverWanted = { column, row, request };
+    if (this.#hoverAsking) {
       return;
     }
-    if (run.status !== 0) {
-      this.#e.info.textContent = `Column ${column}, row ${row}: ` +
-        decoder.decode(run.messages).trim();
-      return;
+    this.#hoverAsking = true;
+    try {
+      while (this.#hoverWanted) {
+        const wanted = this.#hoverWanted;
+        this.#hoverWanted = undefined;
+        const programs = await this.#programs();
+        const run = await programs.cellInfo(this.#track.bytes, wanted.column, wanted.row,
+                                            this.#names, this.#dataShown ?? this.#data());
+        if (wanted.request !== this.#hoverRequest) {
+          continue;
+        }
+        this.#e.info.textContent = run.status === 0 ? this.#describe(run.cell)
+          : `Column ${wanted.column}, row ${wanted.row}: ${decoder.decode(run.messages).trim()}`;
+      }
+    } finally {
+      this.#hoverAsking = false;
     }
-    this.#e.info.textContent = this.#describe(run.cell);
   }
 
   // A cell as the module tells it (cellInfo), in words.

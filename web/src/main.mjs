@@ -211,14 +211,15 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   editor.show(track, run.text.text, decode(run.text.messages), track.note,
               kindOf(run.text, 'report'));
   if (run.svg?.svg !== undefined) {
-    topView.show(run.svg.svg);
+    $('save-top').disabled = !topView.show(run.svg.svg);
   } else {
     topView.clear('No scene to show from above.');
+    $('save-top').disabled = true;
   }
   for (const id of ['view-first', 'view-top', 'save-3d']) {
     $(id).disabled = !view.hasScene;
   }
-  $('save-top').disabled = run.svg?.svg === undefined;
+
   $('view-start').disabled = !view.hasStart;
   $('share-link').disabled = false;
   showActions();

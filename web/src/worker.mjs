@@ -10,10 +10,25 @@ const loaded = loadTrk2scene().then((t2s) => new Programs(t2s));
 loaded.then((programs) => postMessage({ startModel: programs.startModel }),
             (error) => postMessage({ error: String(error?.message ?? error) }));
 
+// The buffers of the bytes in `value` (a result: plain objects and arrays of
+// bytes, strings and numbers), each once, to hand over instead of copying
+// them: the worker keeps nothing of a result.
+function buffersOf(value, found = new Set()) {
+  if (ArrayBuffer.isView(value)) {
+    found.add(value.buffer);
+  } else if (value !== null && typeof value === 'object') {
+    for (const inner of Object.values(value)) {
+      buffersOf(inner, found);
+    }
+  }
+  return found;
+}
+
 addEventListener('message', async ({ data: { id, method, args } }) => {
   try {
     const programs = await loaded;
-    postMessage({ id, result: await programs[method](...args) });
+    const result = await programs[method](...args);
+    postMessage({ id, result }, [...buffersOf(result)]);
   } catch (error) {
     postMessage({ id, error: String(error?.message ?? error) });
   }

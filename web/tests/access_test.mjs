@@ -290,7 +290,7 @@ test('a library that would freeze the 3-D view: refused at once, never a long ta
   });
   const started = Date.now();
   assert.equal(await ui.hand(heavy, 'mdls4zu-file'), 'failed');
-  // (Under 2 s on a quiet machine, docs/performance.md; the bound here
+  // (Under half a second on a quiet machine, docs/performance.md; the bound here
   // leaves room for a machine busy with other builds, and still fails the
   // page that drew the scene, which froze for minutes.)
   const took = Date.now() - started;
@@ -300,8 +300,10 @@ test('a library that would freeze the 3-D view: refused at once, never a long ta
   await pause(500);
   const long = await ui.page.evaluate(() => window.longTasks);
   assert.ok(long.every((ms) => ms < 200), `long tasks: ${long.join(', ')} ms`);
-  // The rest is shown, and the built-in library brings the 3-D view back.
-  assert.ok((await ui.text('scene-top')).length > 0);
+  // Nor is the top view: 839 grass cells of 300 rings each, a polygon a
+  // ring. The rest is shown, and the built-in library brings both back.
+  assert.match(await ui.text('scene-top'), /^The picture from above has \d+ shapes to draw, more than the 100000 this page draws: download the \.svg to see it\.$/);
+  assert.equal(await ui.page.$eval('#download-svg', (b) => b.disabled), false);
   assert.equal(await run(ui.page, () => ui.click('mdls4zu-default')), 'ready');
 });
 
