@@ -21,7 +21,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { run } from './browser.mjs';
+import { run, watchStates } from './browser.mjs';
 import { Native } from './native.mjs';
 import { PNG } from 'pngjs';
 import { changedBox, colours, openPageUnderTest, pixelsOf, startRed, withCode } from './page.mjs';
@@ -46,12 +46,7 @@ after(async () => {
 // The page opened anew, with the circuit sample when `circuit`.
 async function fresh({ circuit = true } = {}) {
   await ui.page.reload();
-  await ui.page.evaluate(() => {
-    window.trk2sceneStates = [];
-    new MutationObserver(() => {
-      window.trk2sceneStates.push(document.documentElement.dataset.state);
-    }).observe(document.documentElement, { attributeFilter: ['data-state'] });
-  });
+  await watchStates(ui.page);
   if (circuit) {
     assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
   }

@@ -95,14 +95,7 @@ export async function startBrowser(options) {
       });
       page.on('pageerror', (error) => page.errors.push(`exception: ${error.message}`));
       await page.goto(url, { waitUntil: 'load' });
-      // Every value the page's state takes, in order (a value set again
-      // counts again), for run() below.
-      await page.evaluate(() => {
-        window.trk2sceneStates = [];
-        new MutationObserver(() => {
-          window.trk2sceneStates.push(document.documentElement.dataset.state);
-        }).observe(document.documentElement, { attributeFilter: ['data-state'] });
-      });
+      await watchStates(page);
       return page;
     },
 
@@ -111,6 +104,18 @@ export async function startBrowser(options) {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Keeps every value the page's state takes, in order (a value set again
+// counts again), for run() below: after the page is opened, and again after
+// each reload.
+export async function watchStates(page) {
+  await page.evaluate(() => {
+    window.trk2sceneStates = [];
+    new MutationObserver(() => {
+      window.trk2sceneStates.push(document.documentElement.dataset.state);
+    }).observe(document.documentElement, { attributeFilter: ['data-state'] });
+  });
 }
 
 // Does `action` (which hands the page something to do) and waits until the

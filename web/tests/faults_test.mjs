@@ -21,6 +21,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
+import { watchStates } from './browser.mjs';
 import { Native } from './native.mjs';
 import { openPageUnderTest, withCode } from './page.mjs';
 
@@ -73,12 +74,7 @@ async function expectShown(name, bytes, label) {
 // text edited, not applied.
 async function twoTracks() {
   await ui.page.reload();
-  await ui.page.evaluate(() => {
-    window.trk2sceneStates = [];
-    new MutationObserver(() => {
-      window.trk2sceneStates.push(document.documentElement.dataset.state);
-    }).observe(document.documentElement, { attributeFilter: ['data-state'] });
-  });
+  await watchStates(ui.page);
   assert.equal(await ui.hand([sample('circuit.trk'), sample('start-90.trk')]), 'ready');
   await ui.click('tab-text');
   await ui.setTrackText(withCode(await ui.trackText(), 'elements', 19, 11, 4));

@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { run, startBrowser } from './browser.mjs';
+import { run, startBrowser, watchStates } from './browser.mjs';
 import { Native } from './native.mjs';
 import { changedBox, PageUnderTest } from './page.mjs';
 
@@ -75,12 +75,7 @@ for (const [width, height, touch] of [[390, 844, true], [1024, 640, false], [128
     if (touch) {
       await page.setViewport({ width, height, hasTouch: true, isMobile: true });
       await page.reload({ waitUntil: 'load' });
-      await page.evaluate(() => {
-        window.trk2sceneStates = [];
-        new MutationObserver(() => {
-          window.trk2sceneStates.push(document.documentElement.dataset.state);
-        }).observe(document.documentElement, { attributeFilter: ['data-state'] });
-      });
+      await watchStates(page);
     }
     mkdirSync(join(scratch, `downloads-${width}`), { recursive: true });
     const session = await page.createCDPSession();
