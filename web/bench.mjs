@@ -17,7 +17,7 @@ import { loadavg } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { run, startBrowser } from './tests/browser.mjs';
+import { cellCentre, run, startBrowser } from './tests/browser.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const page = resolve(process.argv[2] ?? join(root, 'build/web/trk2scene.html'));
@@ -49,13 +49,7 @@ const measured = [...Object.keys(measures),
 // cell (11, 10) to (15, 10). Returns the state the page settles in.
 async function stroke(tab) {
   await tab.click('#palette [data-element="4"]');
-  const at = async (column, row) => {
-    const cell = await tab.$(`#grid [data-col="${column}"][data-row="${row}"]`);
-    await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
-    const box = await cell.boundingBox();
-    return [box.x + box.width / 2, box.y + box.height / 2];
-  };
-  const [from, to] = [await at(11, 10), await at(15, 10)];
+  const [from, to] = [await cellCentre(tab, 11, 10), await cellCentre(tab, 15, 10)];
   return run(tab, async () => {
     await tab.mouse.move(...from);
     await tab.mouse.down();

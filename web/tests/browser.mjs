@@ -118,6 +118,16 @@ export async function watchStates(page) {
   });
 }
 
+// The point of `page` at the middle of cell (column, row) of the grid
+// (#grid's cells, by their data-col and data-row), the grid scrolled so that
+// the cell is in sight.
+export async function cellCentre(page, column, row) {
+  const cell = await page.$(`#grid [data-col="${column}"][data-row="${row}"]`);
+  await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
+  const box = await cell.boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
 // Does `action` (which hands the page something to do) and waits until the
 // page has settled again, in "ready" or "failed"; returns that state.
 export async function run(page, action, timeout = 60_000) {

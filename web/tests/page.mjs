@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
-import { run, startBrowser } from './browser.mjs';
+import { cellCentre, run, startBrowser } from './browser.mjs';
 
 // The red of the start pins (web/src/view3d.mjs), drawn unlit.
 export const startRed = [0xe6, 0x1e, 0x28];
@@ -115,10 +115,7 @@ export class PageUnderTest {
   // The point of the page at the middle of cell (column, row), the grid
   // scrolled into sight.
   async cellPoint(column, row) {
-    const cell = await this.cell(column, row);
-    await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
-    const box = await cell.boundingBox();
-    return [box.x + box.width / 2, box.y + box.height / 2];
+    return cellCentre(this.page, column, row);
   }
 
   // Chooses `code` of `layer` ('element' or 'terrain') in #palette.

@@ -15,7 +15,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { run, startBrowser } from './browser.mjs';
+import { cellCentre, run, startBrowser } from './browser.mjs';
 
 const [page, out] = process.argv.slice(2, 4).map((p) => resolve(p));
 const samples = join(dirname(fileURLToPath(import.meta.url)), '../../samples');
@@ -40,13 +40,7 @@ async function shot(tab, name) {
 async function paintStraights(tab) {
   await tab.click('#view-first');
   await tab.click('#palette [data-element="4"]');
-  const at = async (column, row) => {
-    const cell = await tab.$(`#grid [data-col="${column}"][data-row="${row}"]`);
-    await cell.evaluate((c) => c.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
-    const box = await cell.boundingBox();
-    return [box.x + box.width / 2, box.y + box.height / 2];
-  };
-  const [from, to] = [await at(19, 11), await at(21, 11)];
+  const [from, to] = [await cellCentre(tab, 19, 11), await cellCentre(tab, 21, 11)];
   assert.equal(await run(tab, async () => {
     await tab.mouse.move(...from);
     await tab.mouse.down();
