@@ -8,7 +8,9 @@
 // SAMPLES_DIR the folder of the sample tracks (samples/: every *.trk in it is
 // offered by the page), OUTPUT the page to write. The page's
 // Content-Security-Policy allows its own script and style, by their SHA-256
-// hashes, and WebAssembly, and nothing else: no request of any kind. The
+// hashes, WebAssembly, and workers and images from blob: addresses (its own
+// worker, the top view drawn into a PNG file), and nothing else: no request
+// of any kind. The
 // output is written to a temporary file and renamed, so that a failed build
 // leaves no partial page; the same inputs give the same bytes.
 import { createHash } from 'node:crypto';

@@ -24,7 +24,7 @@
 //
 // The module runs in a worker of the page's own (worker.mjs, bundled into
 // the page as text and started from a blob: address, which the page's
-// policy allows for workers and nothing else), so that the page answers
+// policy allows for workers), so that the page answers
 // input while a program runs: every call returns a promise.
 import workerSource from 'trk2scene-worker';
 
