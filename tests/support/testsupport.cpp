@@ -165,8 +165,49 @@ run_result collect(int fd, pid_t pid) {
 
 } // namespace
 
+namespace {
+
+// NODE_OPTIONS as another user can follow it: every file it names after
+// --require copied into a folder that every user may read (once per test
+// program), since the checkout it comes from may be closed to others.
+const std::string& node_options_for_another_user() {
+    static scratch_dir copies;
+    static const std::string options = [] {
+        const char* given = std::getenv("NODE_OPTIONS");
+        std::istringstream words(given != nullptr ? given : "");
+        std::string result;
+        std::string word;
+        bool file_next = false;
+        int n = 0;
+        while (words >> word) {
+            if (file_next) {
+                const fs::path copy =
+                    fs::path(copies.path()) /
+                    (std::to_string(n++) + "-" + fs::path(word).filename().string());
+                fs::copy_file(word, copy);
+                fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read |
+                                          fs::perms::others_read);
+                word = copy.string();
+            }
+            file_next = word == "--require" || word == "-r";
+            result += (result.empty() ? "" : " ") + word;
+        }
+        fs::permissions(copies.path(), fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+        return result;
+    }();
+    return options;
+}
+
+} // namespace
+
 run_result run_program(std::vector<std::string> argv_store, const std::string& cwd,
                        bool with_errors, int uid) {
+    const std::string* node_options = nullptr;
+    if (uid != -1 && std::getenv("NODE_OPTIONS") != nullptr) {
+        node_options = &node_options_for_another_user();
+    }
     int pipefd[2];
     if (::pipe(pipefd) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -180,6 +221,9 @@ run_result run_program(std::vector<std::string> argv_store, const std::string& c
         }
         ::close(pipefd[0]);
         ::close(pipefd[1]);
+        if (node_options != nullptr) {
+            ::setenv("NODE_OPTIONS", node_options->c_str(), 1);
+        }
         exec_in(argv_store, cwd, uid);
     }
     ::close(pipefd[1]);
