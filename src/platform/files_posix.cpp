@@ -1,11 +1,18 @@
 #include "platform/files.h"
 
+#include "platform/memory_files.h"
+
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 std::FILE* open_file(const char* path, const char* mode) {
+    if (memory_files* set = memory_files::in_use()) {
+        return set->open(path, mode);
+    }
     return std::fopen(path, mode);
 }
 
@@ -14,6 +21,9 @@ bool is_unopened_folder(const char*) {
 }
 
 bool same_file(const char* a, const char* b) {
+    if (const memory_files* set = memory_files::in_use()) {
+        return std::strcmp(a, b) == 0 && set->find(a).has_value();
+    }
     struct stat sa {};
     struct stat sb {};
     if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) {
@@ -23,6 +33,9 @@ bool same_file(const char* a, const char* b) {
 }
 
 std::FILE* open_for_writing(const char* path) {
+    if (memory_files* set = memory_files::in_use()) {
+        return set->open(path, "wb");
+    }
     struct stat out {};
     struct stat target {};
     if (::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path, &target) == 0 &&

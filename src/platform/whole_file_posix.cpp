@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 #include "platform/file_size_limit.h"
 #include "platform/files.h"
+#include "platform/memory_files.h"
 #include "platform/pending_temporary.h"
 #include "platform/temporary_name.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -337,9 +339,24 @@ void write_output(const char* path, parts_list parts) {
     forget_temporary();
 }
 
+// read_whole_file on a file of a set in memory.
+std::string read_memory_file(const memory_files& set, const char* path, input_limit limit) {
+    const std::optional<std::string_view> bytes = set.find(path);
+    if (!bytes) {
+        fail(format("Could not open '%s'\r\n", path));
+    }
+    if (bytes->size() > limit.bytes) {
+        fail_too_large(path, limit);
+    }
+    return std::string(*bytes);
+}
+
 } // namespace
 
 std::string read_whole_file(const char* path, input_limit limit) {
+    if (const memory_files* set = memory_files::in_use()) {
+        return read_memory_file(*set, path, limit);
+    }
     const descriptor in(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0) {
         fail(format("Could not open '%s'\r\n", path));
@@ -384,6 +401,10 @@ std::string read_whole_file(const char* path, input_limit limit) {
 }
 
 void write_output_file(const char* path, std::initializer_list<std::string_view> parts) {
+    if (memory_files* set = memory_files::in_use()) {
+        set->write(path, parts);
+        return;
+    }
     write_output(path, parts);
 }
 
