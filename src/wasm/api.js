@@ -41,14 +41,10 @@
 
 const t2sPrograms = { trk2scene: 0, scene2svg: 1, scene2gltf: 2, trk2txt: 3, txt2trk: 4, facts: 5 };
 
-// The folder the calls work in, made once with its folders src (the data
-// files) and output, and the name the output is written under (a folder of
-// its own, so that no input name can meet it). After every call it holds
-// nothing but the built-in data files that the call used.
-const t2sWorkFolder = '/run';
-const t2sOutputFolder = 'output';
-const t2sOutputName = 'result';
-const t2sOutput = `${t2sOutputFolder}/${t2sOutputName}`;
+// The name the output is written under: in a folder of its own, so that no
+// input name can meet it. The data files are src/zuxlist and src/mdls4zu, as
+// in a working directory.
+const t2sOutput = 'output/result';
 
 // A data file left out of a call's options: the built-in one.
 const t2sBuiltIn = Symbol('built-in');
@@ -134,29 +130,25 @@ function t2sOptions(options, known, what) {
 
 class Trk2scene {
   #core;
-  // The built-in data files (our own copies, whatever a caller does to
-  // `defaults`), and which of them lies in the work folder's src.
+  // The built-in data files, in the module's memory for its whole life: each
+  // { at, size }.
   #builtIn;
-  #placed = {};
 
   constructor(core) {
     this.#core = core;
     const FS = core.FS;
-    this.#builtIn = {
-      'src/zuxlist': FS.readFile('/defaults/zuxlist'),
-      'src/mdls4zu': FS.readFile('/defaults/mdls4zu'),
-    };
+    this.#builtIn = {};
+    for (const [path, file] of [['src/zuxlist', 'zuxlist'], ['src/mdls4zu', 'mdls4zu']]) {
+      const bytes = FS.readFile(`/defaults/${file}`);
+      const at = core._malloc(Math.max(bytes.length, 1));
+      core.HEAPU8.set(bytes, at);
+      this.#builtIn[path] = { at, size: bytes.length };
+    }
     // The default element list and model library, as built in.
     this.defaults = Object.freeze({
       zuxlist: FS.readFile('/defaults/zuxlist'),
       mdls4zu: FS.readFile('/defaults/mdls4zu'),
     });
-    // The work folder, once: making and resolving it on every call cost a
-    // good part of a call.
-    FS.mkdir(t2sWorkFolder);
-    FS.chdir(t2sWorkFolder);
-    FS.mkdir('src');
-    FS.mkdir(t2sOutputFolder);
     // The model number of the start element, the one scene2svg rings in red.
     this.startModel = core._t2s_start_model();
   }
@@ -386,64 +378,50 @@ class Trk2scene {
     return given === null ? null : t2sBytes(given, `${what}: ${which}`);
   }
 
-  // Lays out `files` (path -> bytes; null for a file left out, t2sBuiltIn
-  // for a built-in data file) in the work folder, runs `program` there with
-  // `args` and collects what it printed and its output file. Afterwards the
-  // folder holds the built-in data files the call used and nothing else: a
-  // built-in file stays for the next call (no call changes an input), every
-  // other file is removed.
+  // Hands `files` (path -> bytes; null for a file left out, t2sBuiltIn for
+  // a built-in data file) to the module, runs `program` on them with `args`
+  // and collects what it printed and its output file. Afterwards the module
+  // holds none of them: the built-in data files stay where they are, and are
+  // never changed (no program writes an input).
   #run(program, files, args, outputKey) {
     const core = this.#core;
-    const FS = core.FS;
-    const written = [];
     try {
       for (const [path, bytes] of Object.entries(files)) {
-        this.#place(path, bytes, written);
+        if (bytes === t2sBuiltIn) {
+          const { at, size } = this.#builtIn[path];
+          this.#withName(path, (name) => core._t2s_refer(name, at, size));
+        } else if (bytes !== null) {
+          const at = this.#withName(path, (name) => core._t2s_file(name, bytes.length));
+          core.HEAPU8.set(bytes, at);
+        }
       }
       const status = this.#call(t2sPrograms[program], [program, ...args]);
       const messages = core.HEAPU8.slice(core._t2s_console(),
                                          core._t2s_console() + core._t2s_console_size());
-      core._t2s_release();
       const result = { status, messages };
-      if (FS.readdir(t2sOutputFolder).includes(t2sOutputName)) {
-        result[outputKey] = FS.readFile(t2sOutput);
-      }
+      this.#withName(t2sOutput, (name) => {
+        const at = core._t2s_file_bytes(name);
+        if (at !== 0) {
+          result[outputKey] = core.HEAPU8.slice(at, at + core._t2s_file_size(name));
+        }
+      });
       return result;
     } finally {
-      for (const path of written) {
-        t2sRemoveTree(FS, path);
-      }
-      for (const entry of FS.readdir(t2sOutputFolder)) {
-        if (entry !== '.' && entry !== '..') {
-          t2sRemoveTree(FS, `${t2sOutputFolder}/${entry}`);
-        }
-      }
+      core._t2s_release();
     }
   }
 
-  // Puts `bytes` at `path`: a data file as the call wants it (the built-in
-  // one written only where it is not there yet), any other file written and
-  // added to `written`.
-  #place(path, bytes, written) {
-    const FS = this.#core.FS;
-    if (path in this.#builtIn) {
-      if (bytes === t2sBuiltIn) {
-        if (this.#placed[path] !== t2sBuiltIn) {
-          FS.writeFile(path, this.#builtIn[path]);
-          this.#placed[path] = t2sBuiltIn;
-        }
-        return;
-      }
-      if (this.#placed[path] === t2sBuiltIn) {
-        FS.unlink(path);
-        delete this.#placed[path];
-      }
-    }
-    if (bytes !== null) {
-      // The file system may keep the caller's bytes instead of a copy: the
-      // file is read only, and gone when the call returns.
-      written.push(path);
-      FS.writeFile(path, bytes, { canOwn: true });
+  // Calls `f` with `text` as a NUL-terminated string in the module's memory,
+  // and gives its memory back afterwards.
+  #withName(text, f) {
+    const core = this.#core;
+    const bytes = new TextEncoder().encode(text + '\0');
+    const at = core._malloc(bytes.length);
+    try {
+      core.HEAPU8.set(bytes, at);
+      return f(at);
+    } finally {
+      core._free(at);
     }
   }
 
@@ -494,22 +472,6 @@ function t2sList(value, what) {
 
 function t2sJson(bytes) {
   return JSON.parse(new TextDecoder().decode(bytes));
-}
-
-function t2sRemoveTree(FS, path) {
-  if (!FS.analyzePath(path).exists) {
-    return;
-  }
-  if (FS.isDir(FS.lstat(path).mode)) {
-    for (const entry of FS.readdir(path)) {
-      if (entry !== '.' && entry !== '..') {
-        t2sRemoveTree(FS, `${path}/${entry}`);
-      }
-    }
-    FS.rmdir(path);
-  } else {
-    FS.unlink(path);
-  }
 }
 
 // The WebAssembly code, from the base64 text that the build puts in front of

@@ -3,6 +3,7 @@
 #include "driver/run.h"
 #include "gltf/scene2gltf.h"
 #include "platform/failure.h"
+#include "platform/memory_files.h"
 #include "preview/preview.h"
 #include "preview/svg_drawing.h"
 #include "trackedit/facts.h"
@@ -10,20 +11,14 @@
 #include "tracktext/programs.h"
 
 #include <malloc.h>
-#include <sys/stat.h>
-
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
 std::string console;
-
-// Emscripten's C library starts with a file-creation mask of 0777, which would
-// leave the output files of platform::write_output_file without any
-// permission; the usual mask stands in for it.
-struct usual_umask {
-    usual_umask() { ::umask(022); }
-} usual;
+platform::memory_files files;
 
 } // namespace
 
@@ -41,9 +36,29 @@ int t2s_run(int program, int argc, char** argv) {
     }
     std::string().swap(console);
     std::string* const before = platform::capture_console(&console);
+    platform::memory_files* const system = platform::memory_files::use(&files);
     const int status = runs[program](argc, argv);
+    platform::memory_files::use(system);
     platform::capture_console(before);
     return status;
+}
+
+char* t2s_file(const char* name, std::size_t size) {
+    return files.make(name, size);
+}
+
+void t2s_refer(const char* name, const char* bytes, std::size_t size) {
+    files.refer(name, std::string_view(bytes, size));
+}
+
+const char* t2s_file_bytes(const char* name) {
+    const std::optional<std::string_view> bytes = files.find(name);
+    return !bytes ? nullptr : bytes->data() != nullptr ? bytes->data() : "";
+}
+
+std::size_t t2s_file_size(const char* name) {
+    const std::optional<std::string_view> bytes = files.find(name);
+    return bytes ? bytes->size() : 0;
 }
 
 const char* t2s_console() {
@@ -56,6 +71,7 @@ std::size_t t2s_console_size() {
 
 void t2s_release() {
     std::string().swap(console);
+    files.clear();
 }
 
 std::size_t t2s_bytes_in_use() {
