@@ -33,9 +33,22 @@ char* put_int(char* out, std::int32_t v) {
     return std::to_chars(out, out + 16, v).ptr;
 }
 
-// "<model> <z> <x> <y> 0 0 <angle> <kind> 0\n", formatted into `line`.
-std::string_view format_line(char (&line)[line_room], std::int32_t model, double z, double x,
-                             double y, double angle, char kind) {
+// How a line ends: a line feed (the text as read) or a carriage return and a
+// line feed (the file).
+enum class line_end { lf, crlf };
+
+char* put_line_end(char* p, line_end eol) {
+    if (eol == line_end::crlf) {
+        *p++ = '\r';
+    }
+    *p++ = '\n';
+    return p;
+}
+
+// "<model> <z> <x> <y> 0 0 <angle> <kind> 0" and the line end `eol`,
+// formatted at `line`, which has room for line_room bytes; returns the end.
+char* format_line(char* line, std::int32_t model, double z, double x, double y, double angle,
+                  char kind, line_end eol) {
     char* p = put_int(line, model);
     *p++ = ' ';
     p = numbers::put_fixed(p, z, 3);
@@ -48,9 +61,9 @@ std::string_view format_line(char (&line)[line_room], std::int32_t model, double
     p = numbers::put_fixed(p, angle, 3);
     *p++ = ' ';
     *p++ = kind;
-    std::memcpy(p, " 0\n", 3);
-    p += 3;
-    return {line, static_cast<std::size_t>(p - line)};
+    std::memcpy(p, " 0", 2);
+    p += 2;
+    return put_line_end(p, eol);
 }
 
 void copy_library(const char* library, platform::text_writer& out) {
@@ -87,32 +100,50 @@ void append_fixed(std::string& out, double v, int decimals) {
 
 namespace {
 
-// Formats the count line and the object lines of `s` one line at a time and
-// hands each line to `emit`.
-template <class Emit> void format_object_lines(const scene& s, Emit&& emit) {
+// Formats the count line and the object lines of `s`, each ending in `eol`,
+// one at a time in place: each at `out.room()`, which has room for line_room
+// bytes, followed by `out.commit(end)`.
+template <class Out> void format_object_lines(const scene& s, line_end eol, Out& out) {
     const scene_list& list = s.list;
     int with_companion = 0;
     for (int k = 0; k < list.kept; ++k) {
         with_companion += list.model[static_cast<std::size_t>(k)] == model_with_companion;
     }
-    char line[line_room] = "objects ";
+    char* line = out.room();
+    std::memcpy(line, "objects ", 8);
     char* end = put_int(line + 8, list.kept + with_companion + 1);
-    *end++ = '\n';
-    emit(std::string_view(line, static_cast<std::size_t>(end - line)));
+    out.commit(put_line_end(end, eol));
 
     const object_line lead = leading_line(s);
-    emit(format_line(line, lead.model, lead.z, lead.x, lead.y, lead.angle, lead.kind));
+    out.commit(
+        format_line(out.room(), lead.model, lead.z, lead.x, lead.y, lead.angle, lead.kind, eol));
     for_each_object_line(s, [&](const object_line& o) {
-        emit(format_line(line, o.model, o.z, o.x, o.y, o.angle, o.kind));
+        out.commit(format_line(out.room(), o.model, o.z, o.x, o.y, o.angle, o.kind, eol));
     });
 }
+
+// The lines as a text of their own (each made in a line of room, then added).
+struct lines_in_text {
+    std::string& text;
+    char line[line_room];
+    char* room() { return line; }
+    void commit(const char* end) { text.append(line, static_cast<std::size_t>(end - line)); }
+};
+
+// The lines straight in the writer's buffer, with the file's own line ends.
+struct lines_in_file {
+    platform::text_writer& out;
+    char* room() { return out.room(line_room); }
+    void commit(const char* end) { out.commit(end); }
+};
 
 } // namespace
 
 std::string object_lines(const scene& s) {
     std::string text;
     text.reserve(static_cast<std::size_t>(s.list.kept + 2) * 48); // lines run to about 45 bytes
-    format_object_lines(s, [&text](std::string_view line) { text += line; });
+    lines_in_text lines{text, {}};
+    format_object_lines(s, line_end::lf, lines);
     return text;
 }
 
@@ -123,8 +154,9 @@ void write_scene(const char* path, const scene& s, const char* library) {
     }
     out.write(lighting_header);
     copy_library(library, out);
-    // Straight into the writer's buffer, line by line: no copy of all lines.
-    format_object_lines(s, [&out](std::string_view line) { out.write(line); });
+    // Made straight in the writer's buffer, line by line: no copy at all.
+    lines_in_file lines{out};
+    format_object_lines(s, line_end::crlf, lines);
     if (!out.close()) {
         platform::fail(platform::format("Could not write '%s'\r\n", path));
     }

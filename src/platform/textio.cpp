@@ -303,6 +303,13 @@ void text_writer::write(std::string_view text) {
     len_ = static_cast<std::size_t>(d - base);
 }
 
+char* text_writer::room(std::size_t size) {
+    if (buffer_size - len_ < size) {
+        flush();
+    }
+    return buffer_.get() + len_;
+}
+
 bool text_writer::close() {
     if (file_ == nullptr) {
         return !failed_;

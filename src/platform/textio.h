@@ -90,6 +90,13 @@ class text_writer {
 
     void write(std::string_view text);
     void put(char c) { write(std::string_view(&c, 1)); }
+    // For text made in place whose lines already end in carriage return and
+    // line feed: `room` gives room for `size` bytes (at most 4096) straight
+    // in the writer's buffer, and `commit` then writes the bytes made there up
+    // to `end` as they are (a line feed among them too). Nothing else may be
+    // written in between.
+    char* room(std::size_t size);
+    void commit(const char* end) { len_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     // Flushes and closes; false when any write or the close failed.
     bool close();

@@ -174,6 +174,26 @@ TEST(TextWriting, LineFeedsAnywhereInTheBlocks) {
     }
 }
 
+TEST(TextWriting, TextMadeInPlaceIsWrittenAsItIs) {
+    // Lines made in the writer's room, between widened text, across many
+    // buffers: their bytes unchanged (a line feed among them too), in order.
+    scratch_dir dir;
+    platform::text_writer out;
+    ASSERT_TRUE(out.open((dir / "f").c_str()));
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        out.write("w\n");
+        expected += "w\r\n";
+        const std::string line = "line " + std::to_string(i) + " \n as is\r\n";
+        char* room = out.room(64);
+        line.copy(room, line.size());
+        out.commit(room + line.size());
+        expected += line;
+    }
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(read_file(dir / "f"), expected);
+}
+
 TEST(TextWriting, FullDeviceIsReportedAtClose) {
     platform::text_writer out;
     ASSERT_TRUE(out.open("/dev/full"));
