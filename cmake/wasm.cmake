@@ -12,6 +12,12 @@ t2s_require_prerequisites(wasm "The WebAssembly build and its tests")
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# memcpy and memset as WebAssembly's own instructions (bulk memory) instead of
+# loops of loads and stores and calls out to JavaScript: every engine that
+# has WebAssembly's exception handling has them too.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
+
 # (The wasm preset also leaves out the tests, the benchmarks and the hardening
 # flags of the native package, which are the native build's.)
 
