@@ -25,7 +25,7 @@ done
 
 # The machine's load comes and goes: the two sides take turns in 9 short
 # rounds (native: 3 repetitions of the benchmark; WebAssembly: a fresh
-# Node.js process, 60 calls after 20 to warm up), each round gives its
+# Node.js process, 100 calls after 300 to warm up), each round gives its
 # medians and its ratios, and the medians over the rounds are printed.
 rounds=9
 native_median() { # $1: the benchmark's JSON, $2: with_glb 0 or 1; microseconds
@@ -40,7 +40,7 @@ trap 'rm -f "$table"' EXIT
 for ((r = 1; r <= rounds; r++)); do
   json=$("$bench" --benchmark_filter='^programs/full_grid' --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null)
-  out=$(node bench/wasm_bench.mjs "$module" . 60)
+  out=$(node bench/wasm_bench.mjs "$module" . 100)
   n1=$(native_median "$json" 0)
   n2=$(native_median "$json" 1)
   w1=$(value "$out" convert)

@@ -31,23 +31,44 @@ if (rounds === 0) {
   process.exit(0);
 }
 const track = fs.readFileSync(path.join(sourceDir, 'samples/full-grid.trk'));
-const convertTimes = [];
-const glbTimes = [];
-for (let i = 0; i < rounds + 20; ++i) {
-  const a = performance.now();
-  const converted = t2s.convert(track, { name: 'full-grid.trk' });
-  const b = performance.now();
-  const exported = t2s.sceneToGlb(converted.scene, { name: 'full-grid.scene' });
-  const c = performance.now();
-  if (converted.status !== 0 || exported.status !== 0) {
+// The first calls of each loop warm up: V8 runs a function first as compiled
+// in one quick pass, and compiles it again, optimised, once it has run for a
+// while (some hundreds of calls here). The figures are the optimised code's,
+// as in a page that has been in use for a while; a fresh process's first
+// calls take about 1.5 times as long.
+const warmUp = 300;
+
+// The calls of `work` timed one by one (milliseconds), after the warm-up.
+const timed = (work) => {
+  const times = [];
+  for (let i = 0; i < rounds + warmUp; ++i) {
+    const start = performance.now();
+    work();
+    if (i >= warmUp) {
+      times.push(performance.now() - start);
+    }
+  }
+  return times;
+};
+const converted = () => {
+  const result = t2s.convert(track, { name: 'full-grid.trk' });
+  if (result.status !== 0) {
     throw new Error('the full-grid sample did not convert');
   }
-  if (i >= 20) { // the first rounds warm up
-    convertTimes.push(b - a);
-    glbTimes.push(c - b);
+  return result.scene;
+};
+const exported = (scene) => {
+  if (t2s.sceneToGlb(scene, { name: 'full-grid.scene' }).status !== 0) {
+    throw new Error('the full-grid scene did not export');
   }
-}
-const both = convertTimes.map((t, i) => t + glbTimes[i]);
+};
+
+// As natively (programs/full_grid of trk2scene_bench): convert on its own,
+// then convert and sceneToGlb one after the other, each in a loop of its own.
+const convertTimes = timed(converted);
+const scene = converted();
+const glbTimes = timed(() => exported(scene));
+const bothTimes = timed(() => exported(converted()));
 console.log(`convert ${(median(convertTimes) * 1000).toFixed(1)} us`);
 console.log(`sceneToGlb ${(median(glbTimes) * 1000).toFixed(1)} us`);
-console.log(`convert_and_glb ${(median(both) * 1000).toFixed(1)} us`);
+console.log(`convert_and_glb ${(median(bothTimes) * 1000).toFixed(1)} us`);
