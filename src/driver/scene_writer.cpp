@@ -1,6 +1,7 @@
 #include "driver/scene_writer.h"
 
 #include "numbers/fixed.h"
+#include "numbers/fixed_memo.h"
 #include "platform/failure.h"
 #include "platform/textio.h"
 #include "scenefile/scene_format.h"
@@ -26,7 +27,8 @@ constexpr double leading_height = -0.05;
 
 // Room for any object line: a model number and four fields made of floats
 // (sums of two, or a float times 480 plus one), all below 10^42, each with
-// sign, point and decimals, and the literal parts.
+// sign, point and decimals, and the literal parts (about 220 bytes), and for
+// the 23 bytes that a fixed_memo copies at once after the last of them.
 constexpr std::size_t line_room = 320;
 
 char* put_int(char* out, std::int32_t v) {
@@ -46,19 +48,20 @@ char* put_line_end(char* p, line_end eol) {
 }
 
 // "<model> <z> <x> <y> 0 0 <angle> <kind> 0" and the line end `eol`,
-// formatted at `line`, which has room for line_room bytes; returns the end.
-char* format_line(char* line, std::int32_t model, double z, double x, double y, double angle,
-                  char kind, line_end eol) {
+// formatted at `line`, which has room for line_room bytes, the numbers with
+// three decimals through `numbers`; returns the end.
+char* format_line(char* line, numbers::fixed_memo& numbers, std::int32_t model, double z, double x,
+                  double y, double angle, char kind, line_end eol) {
     char* p = put_int(line, model);
     *p++ = ' ';
-    p = numbers::put_fixed(p, z, 3);
+    p = numbers.put(p, z);
     *p++ = ' ';
-    p = numbers::put_fixed(p, x, 3);
+    p = numbers.put(p, x);
     *p++ = ' ';
-    p = numbers::put_fixed(p, y, 3);
+    p = numbers.put(p, y);
     std::memcpy(p, " 0 0 ", 5);
     p += 5;
-    p = numbers::put_fixed(p, angle, 3);
+    p = numbers.put(p, angle);
     *p++ = ' ';
     *p++ = kind;
     std::memcpy(p, " 0", 2);
@@ -114,11 +117,13 @@ template <class Out> void format_object_lines(const scene& s, line_end eol, Out&
     char* end = put_int(line + 8, list.kept + with_companion + 1);
     out.commit(put_line_end(end, eol));
 
+    // A scene's positions, heights and turns are few: each is printed once.
+    numbers::fixed_memo numbers(3);
     const object_line lead = leading_line(s);
-    out.commit(
-        format_line(out.room(), lead.model, lead.z, lead.x, lead.y, lead.angle, lead.kind, eol));
+    out.commit(format_line(out.room(), numbers, lead.model, lead.z, lead.x, lead.y, lead.angle,
+                           lead.kind, eol));
     for_each_object_line(s, [&](const object_line& o) {
-        out.commit(format_line(out.room(), o.model, o.z, o.x, o.y, o.angle, o.kind, eol));
+        out.commit(format_line(out.room(), numbers, o.model, o.z, o.x, o.y, o.angle, o.kind, eol));
     });
 }
 
