@@ -6,6 +6,7 @@
 // apart.
 #include "numbers/decimal.h"
 #include "numbers/fixed.h"
+#include "numbers/fixed_memo.h"
 #include "numbers/round_trip.h"
 #include "numbers/scientific.h"
 #include "numbers/trig.h"
@@ -178,6 +179,38 @@ TEST(Fixed, TrailingZerosDropped) {
     };
     for (const trimmed_case& c : cases) {
         EXPECT_EQ(trimmed(c.v, 3), c.text) << c.v;
+    }
+}
+
+TEST(FixedMemo, TheSameBytesAsPutFixedForValuesMetAgain) {
+    // Values drawn again and again from a few hundred (more than the memo
+    // holds, so that they take each other's places), among them the ones
+    // whose texts are long or special: every text as put_fixed writes it.
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  380.0,
+                                  -20.05,
+                                  0.0005,
+                                  -0.0005,
+                                  1e15,
+                                  -1e15,
+                                  1e30,
+                                  3e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(20261213);
+    while (values.size() < 400) {
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) / 1000.0);
+    }
+    for (const int decimals : {0, 3}) {
+        numbers::fixed_memo memo(decimals);
+        for (int i = 0; i < sweep(200000); ++i) {
+            const double v = values[random() % values.size()];
+            char buf[numbers::fixed_room];
+            const std::string text(buf, memo.put(buf, v));
+            ASSERT_EQ(text, fixed(v, decimals)) << v << " " << decimals;
+        }
     }
 }
 
