@@ -17,17 +17,19 @@ const median = (values) => {
   return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };
 
-const text = fs.readFileSync(modulePath, 'latin1');
-const embedded = text.match(/const t2sWasm = "([A-Za-z0-9+/=]+)"/);
-console.log(`module_bytes ${fs.statSync(modulePath).size} bytes`);
-console.log(`wasm_bytes ${embedded ? Buffer.from(embedded[1], 'base64').length : 0} bytes`);
-
 const loadStart = performance.now();
 const { loadTrk2scene } = await import(pathToFileURL(modulePath).href);
 const t2s = await loadTrk2scene();
 console.log(`load ${(performance.now() - loadStart).toFixed(2)} ms`);
 
 if (rounds === 0) {
+  // The sizes only where nothing is timed: the module's text read into this
+  // process (a string of some 440 KB) made every call timed after it a
+  // quarter slower on the development machine.
+  const text = fs.readFileSync(modulePath, 'latin1');
+  const embedded = text.match(/const t2sWasm = "([A-Za-z0-9+/=]+)"/);
+  console.log(`module_bytes ${fs.statSync(modulePath).size} bytes`);
+  console.log(`wasm_bytes ${embedded ? Buffer.from(embedded[1], 'base64').length : 0} bytes`);
   process.exit(0);
 }
 const track = fs.readFileSync(path.join(sourceDir, 'samples/full-grid.trk'));
