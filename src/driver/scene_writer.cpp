@@ -1,7 +1,7 @@
 #include "driver/scene_writer.h"
 
 #include "numbers/fixed.h"
-#include "numbers/fixed_memo.h"
+#include "numbers/number_memo.h"
 #include "platform/failure.h"
 #include "platform/textio.h"
 #include "scenefile/scene_format.h"
@@ -28,7 +28,7 @@ constexpr double leading_height = -0.05;
 // Room for any object line: a model number and four fields made of floats
 // (sums of two, or a float times 480 plus one), all below 10^42, each with
 // sign, point and decimals, and the literal parts (about 220 bytes), and for
-// the 23 bytes that a fixed_memo copies at once after the last of them.
+// the 23 bytes that a number_memo copies at once after the last of them.
 constexpr std::size_t line_room = 320;
 
 char* put_int(char* out, std::int32_t v) {
@@ -47,10 +47,17 @@ char* put_line_end(char* p, line_end eol) {
     return p;
 }
 
+// Numbers with three decimals, as the object lines have them, each distinct
+// one printed once.
+char* put_three_decimals(char* out, double v) {
+    return numbers::put_fixed(out, v, 3);
+}
+using three_decimals = numbers::number_memo<decltype(&put_three_decimals)>;
+
 // "<model> <z> <x> <y> 0 0 <angle> <kind> 0" and the line end `eol`,
-// formatted at `line`, which has room for line_room bytes, the numbers with
-// three decimals through `numbers`; returns the end.
-char* format_line(char* line, numbers::fixed_memo& numbers, std::int32_t model, double z, double x,
+// formatted at `line`, which has room for line_room bytes, the numbers
+// through `numbers`; returns the end.
+char* format_line(char* line, three_decimals& numbers, std::int32_t model, double z, double x,
                   double y, double angle, char kind, line_end eol) {
     char* p = put_int(line, model);
     *p++ = ' ';
@@ -118,7 +125,7 @@ template <class Out> void format_object_lines(const scene& s, line_end eol, Out&
     out.commit(put_line_end(end, eol));
 
     // A scene's positions, heights and turns are few: each is printed once.
-    numbers::fixed_memo numbers(3);
+    three_decimals numbers(put_three_decimals);
     const object_line lead = leading_line(s);
     out.commit(format_line(out.room(), numbers, lead.model, lead.z, lead.x, lead.y, lead.angle,
                            lead.kind, eol));

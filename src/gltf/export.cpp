@@ -3,6 +3,7 @@
 #include "gltf/frame.h"
 #include "gltf/mesh.h"
 #include "gltf/mesh_store.h"
+#include "numbers/number_memo.h"
 #include "numbers/round_trip.h"
 #include "platform/failure.h"
 
@@ -75,15 +76,23 @@ void raw_value(json_document& d, std::string_view value, rapidjson::Type type) {
     d.text.append(value);
 }
 
+// Round-trip numbers, each distinct one printed once: a scene's positions
+// lie on the grid.
+char* put_shortest(char* out, double v) {
+    return numbers::put_round_trip(out, v);
+}
+using round_trip_memo = numbers::number_memo<decltype(&put_shortest)>;
+
 // "[a,b,c]" at `out`, which has room for N round-trip numbers and N + 1
-// more characters; returns the end.
-template <std::size_t N> char* put_number_array(char* out, const std::array<double, N>& values) {
+// more characters, the numbers through `numbers`; returns the end.
+template <std::size_t N>
+char* put_number_array(char* out, const std::array<double, N>& values, round_trip_memo& numbers) {
     *out++ = '[';
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) {
             *out++ = ',';
         }
-        out = numbers::put_round_trip(out, values[i]);
+        out = numbers.put(out, values[i]);
     }
     *out++ = ']';
     return out;
@@ -288,6 +297,7 @@ void write_nodes(json_document& d, const scenefile::scene& s, const used_models&
     }
     std::string node(longest_head + 7 * numbers::round_trip_room + 128, '\0');
     std::map<double, std::string> rotations;
+    round_trip_memo positions(put_shortest);
     d.text += '[';
     for (const scenefile::scene_object& o : s.objects) {
         const used_model& u = used.find(o.model)->second;
@@ -306,7 +316,7 @@ void write_nodes(json_document& d, const scenefile::scene& s, const used_models&
             p = std::to_chars(p, room_end, u.mesh).ptr;
         }
         text(",\"translation\":");
-        p = put_number_array(p, to_gltf(o.x, o.y, o.z));
+        p = put_number_array(p, to_gltf(o.x, o.y, o.z), positions);
         if (o.angle != 0) {
             text(",\"rotation\":");
             auto [it, added] = rotations.try_emplace(o.angle);

@@ -6,7 +6,7 @@
 // apart.
 #include "numbers/decimal.h"
 #include "numbers/fixed.h"
-#include "numbers/fixed_memo.h"
+#include "numbers/number_memo.h"
 #include "numbers/round_trip.h"
 #include "numbers/scientific.h"
 #include "numbers/trig.h"
@@ -182,38 +182,6 @@ TEST(Fixed, TrailingZerosDropped) {
     }
 }
 
-TEST(FixedMemo, TheSameBytesAsPutFixedForValuesMetAgain) {
-    // Values drawn again and again from a few hundred (more than the memo
-    // holds, so that they take each other's places), among them the ones
-    // whose texts are long or special: every text as put_fixed writes it.
-    std::vector<double> values = {0.0,
-                                  -0.0,
-                                  380.0,
-                                  -20.05,
-                                  0.0005,
-                                  -0.0005,
-                                  1e15,
-                                  -1e15,
-                                  1e30,
-                                  3e300,
-                                  std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN()};
-    std::mt19937_64 random(20261213);
-    while (values.size() < 400) {
-        values.push_back(
-            static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) / 1000.0);
-    }
-    for (const int decimals : {0, 3}) {
-        numbers::fixed_memo memo(decimals);
-        for (int i = 0; i < sweep(200000); ++i) {
-            const double v = values[random() % values.size()];
-            char buf[numbers::fixed_room];
-            const std::string text(buf, memo.put(buf, v));
-            ASSERT_EQ(text, fixed(v, decimals)) << v << " " << decimals;
-        }
-    }
-}
-
 // ---- Printing short ------------------------------------------------------------
 
 std::string round_trip(double v) {
@@ -294,6 +262,44 @@ TEST(RoundTrip, MillionsOfDoublesLikeRapidJsonAndReadBack) {
                   std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v))
             << got;
     }
+}
+
+TEST(NumberMemo, ThePrintersBytesForValuesMetAgain) {
+    // Values drawn again and again from a few hundred (more than the memo
+    // holds, so that they take each other's places), among them the ones
+    // whose texts are long or special: every text as the printer writes it.
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  380.0,
+                                  -20.05,
+                                  0.0005,
+                                  -0.0005,
+                                  1e15,
+                                  -1e15,
+                                  1e30,
+                                  3e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(20261213);
+    while (values.size() < 400) {
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) / 1000.0);
+    }
+    const auto check = [&](auto print, auto reference, const char* what) {
+        numbers::number_memo memo(print);
+        for (int i = 0; i < sweep(200000); ++i) {
+            const double v = values[random() % values.size()];
+            char buf[numbers::fixed_room];
+            const std::string text(buf, memo.put(buf, v));
+            ASSERT_EQ(text, reference(v)) << v << " " << what;
+        }
+    };
+    check([](char* out, double v) { return numbers::put_fixed(out, v, 0); },
+          [](double v) { return fixed(v, 0); }, "no decimals");
+    check([](char* out, double v) { return numbers::put_fixed(out, v, 3); },
+          [](double v) { return fixed(v, 3); }, "three decimals");
+    check([](char* out, double v) { return numbers::put_round_trip(out, v); },
+          [](double v) { return round_trip(v); }, "round trip");
 }
 
 // ---- Printing in scientific notation -------------------------------------------
