@@ -204,7 +204,7 @@ bool find_count_line(std::string_view text, count_line& out) {
     std::size_t end = text.size(); // one past the LF of the line in hand
     while (end > 0) {
         const std::size_t lf = end - 1;
-        const std::size_t before = lf == 0 ? std::string_view::npos : text.rfind('\n', lf - 1);
+        const std::size_t before = scenefile::text::last_line_feed(text, lf);
         const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
         std::string_view line = text.substr(start, lf - start);
         if (!line.empty() && line.back() == '\r') {

@@ -1,7 +1,9 @@
 #include "scenefile/text_lines.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -12,6 +14,31 @@ namespace {
 constexpr std::size_t max_quoted = 80; // longest piece of a bad line quoted in a message
 
 } // namespace
+
+std::size_t last_line_feed(std::string_view text, std::size_t end) {
+    const char* const data = text.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        // A word's line feeds marked in bit 7 of their bytes, and nothing
+        // else (no false marks): the highest mark is the last line feed.
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t low7 = ones * 0x7f;
+        for (; end >= 8; end -= 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, data + end - 8, 8);
+            const std::uint64_t x = w ^ (ones * '\n');
+            const std::uint64_t marks = ~(((x & low7) + low7) | x | low7);
+            if (marks != 0) {
+                return end - 1 - static_cast<std::size_t>(std::countl_zero(marks) / 8);
+            }
+        }
+    }
+    while (end > 0) {
+        if (data[--end] == '\n') {
+            return end;
+        }
+    }
+    return std::string_view::npos;
+}
 
 bool line_reader::next(line_span& out) {
     if (pos_ >= text_.size()) {

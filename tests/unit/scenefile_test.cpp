@@ -399,6 +399,29 @@ TEST(SceneReadTest, ReadsEveryNumberToTheNearestDouble) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(tiny), std::bit_cast<std::uint64_t>(-0.0));
 }
 
+TEST(SceneReadTest, FindsTheLastLineFeedBeforeAnyPlace) {
+    // Texts of every length up to 40 with line feeds at none, every or every
+    // k-th place, among bytes that differ from a line feed by one bit (10 ^
+    // 0x80, 10 ^ 1, ...) and a CR, asked from every end: the place rfind
+    // finds.
+    const char others[] = {'\x8a', '\x0b', '\x08', '\x1a', '\x4a', '\r', '\0', 'x'};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t every = 0; every <= 9; ++every) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i) {
+                const bool lf = every == 1 || (every > 1 && i % every == every - 1);
+                text += lf ? '\n' : others[i % sizeof others];
+            }
+            for (std::size_t end = 0; end <= length; ++end) {
+                const std::size_t expected =
+                    end == 0 ? std::string_view::npos : std::string_view(text).rfind('\n', end - 1);
+                ASSERT_EQ(scenefile::text::last_line_feed(text, end), expected)
+                    << length << " " << every << " " << end;
+            }
+        }
+    }
+}
+
 TEST(LibraryParseTest, ReadsEveryShapeWithItsColour) {
     // Comments (also indented), empty lines and blank lines anywhere; fields
     // separated by blanks and tabs.
