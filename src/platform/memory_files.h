@@ -1,6 +1,6 @@
 // Files held in the program's own memory in place of the system's, for a
 // program that runs other programs inside itself and hands them their files
-// as bytes (the JavaScript module does so for every call).
+// as bytes.
 //
 // While a set is in use (memory_files::use), every file that the platform
 // layer opens, reads, writes or compares by name is the set's file of that
