@@ -62,8 +62,15 @@ int run_guarded(int (*program)(int argc, char** argv), int argc, char** argv);
 // missing argv[0].
 void expect_two_arguments(int argc, char** argv, const char* name, const char* example);
 
-// printf-style formatting into a std::string.
-std::string format(const char* fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+// printf-style formatting into a std::string, checked as the C99 printf of
+// GCC's builds (MinGW-w64's own, not msvcrt's); clang (the WebAssembly
+// build) knows that one as plain printf.
+#if defined(__clang__)
+#define T2S_PRINTF_FORMAT printf
+#else
+#define T2S_PRINTF_FORMAT gnu_printf
+#endif
+std::string format(const char* fmt, ...) __attribute__((format(T2S_PRINTF_FORMAT, 1, 2)));
 
 // Writes text to standard output, or appends it to the capture buffer while
 // one is set (for in-process runs that check the exact console bytes).
