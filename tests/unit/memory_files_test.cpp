@@ -3,6 +3,7 @@
 #include "platform/memory_files.h"
 #include "platform/textio.h"
 #include "platform/whole_file.h"
+#include "support/exhausted_heap.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,22 @@ TEST_F(MemoryFiles, OutputsAreMadeInTheSetAndReplaceWhatWasThere) {
     // Nothing reached the system's files.
     EXPECT_FALSE(testsupport::file_exists(on_disk));
     EXPECT_FALSE(testsupport::file_exists("scene"));
+}
+
+TEST_F(MemoryFiles, AWriteThatFindsNoMemoryIsAFailedWrite) {
+    // The file cannot grow: the writer says so when it closes, and nothing
+    // is thrown past it.
+    const std::string text(200000, 'x'); // more than the writer's buffer holds
+    platform::text_writer out;
+    ASSERT_TRUE(out.open("scene"));
+    bool closed = true;
+    {
+        testsupport::exhausted_heap heap(0);
+        out.write(text);
+        closed = out.close();
+        EXPECT_TRUE(heap.refused());
+    }
+    EXPECT_FALSE(closed);
 }
 
 TEST_F(MemoryFiles, AFileReferredToIsReadWhereItIs) {
