@@ -53,7 +53,11 @@ for track in "$source"/samples/*.trk; do
   both txt trk2txt tracktext/trk2txt "$name.trk"
   both trk txt2trk tracktext/txt2trk "$name.txt"
   for kind in scene svg glb txt trk out; do
-    cmp "w.$kind" "n.$kind" || fail "$name: the .$kind of the zip's programs differs"
+    if ! cmp "w.$kind" "n.$kind"; then
+      printf '%s\n' "what the zip's programs printed, and their statuses:" && cat w.out
+      printf '%s\n' "what the native programs printed, and their statuses:" && cat n.out
+      fail "$name: the .$kind of the zip's programs differs"
+    fi
   done
   rm -f "$name.trk" "$name.txt" in.scene w.* n.*
 done
