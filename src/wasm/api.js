@@ -411,40 +411,42 @@ class Trk2scene {
     }
   }
 
-  // Calls `f` with `text` as a NUL-terminated string in the module's memory,
-  // and gives its memory back afterwards.
-  #withName(text, f) {
+  // Calls `f` with `texts` as NUL-terminated strings in the module's memory
+  // (their addresses), and gives their memory back afterwards.
+  #withStrings(texts, f) {
     const core = this.#core;
-    const bytes = new TextEncoder().encode(text + '\0');
-    const at = core._malloc(bytes.length);
+    const encoder = new TextEncoder();
+    const pointers = [];
     try {
-      core.HEAPU8.set(bytes, at);
-      return f(at);
+      for (const text of texts) {
+        const bytes = encoder.encode(text + '\0');
+        const at = core._malloc(bytes.length);
+        pointers.push(at);
+        core.HEAPU8.set(bytes, at);
+      }
+      return f(pointers);
     } finally {
-      core._free(at);
+      pointers.forEach((p) => core._free(p));
     }
+  }
+
+  // Calls `f` with `text` as a NUL-terminated string in the module's memory.
+  #withName(text, f) {
+    return this.#withStrings([text], ([at]) => f(at));
   }
 
   // Calls t2s_run with a command line copied into the module's memory.
   #call(program, args) {
     const core = this.#core;
-    const encoder = new TextEncoder();
-    const strings = args.map((a) => encoder.encode(a + '\0'));
-    const argv = core._malloc(4 * (strings.length + 1));
-    const pointers = [];
-    try {
-      for (const s of strings) {
-        const p = core._malloc(s.length);
-        pointers.push(p);
-        core.HEAPU8.set(s, p);
+    return this.#withStrings(args, (pointers) => {
+      const argv = core._malloc(4 * (pointers.length + 1));
+      try {
+        new Uint32Array(core.HEAPU8.buffer, argv, pointers.length + 1).set([...pointers, 0]);
+        return core._t2s_run(program, pointers.length, argv);
+      } finally {
+        core._free(argv);
       }
-      const table = new Uint32Array(core.HEAPU8.buffer, argv, strings.length + 1);
-      table.set([...pointers, 0]);
-      return core._t2s_run(program, strings.length, argv);
-    } finally {
-      pointers.forEach((p) => core._free(p));
-      core._free(argv);
-    }
+    });
   }
 }
 
