@@ -64,23 +64,23 @@ text::number_status worse(text::number_status a, text::number_status b) {
                                     static_cast<long long>(line), what.c_str()));
 }
 
-// The common object line, read in one pass: nine fields of the short form
+// The common object line, read in one pass from `p`, its first byte, up to
+// and with its line end: nine fields of the short form
 // (numbers::scan_short_decimal), the model and the kind whole, read as
-// text::whole_number and text::whole_int read them. False for anything else,
-// which then takes the general way below.
-bool read_plain_object_line(std::string_view line, scene_object& out) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
+// text::whole_number and text::whole_int read them, blanks between and
+// behind them, then LF or CR LF. Returns where the next line starts; nullptr
+// for anything else, which then takes the general way below.
+const char* read_plain_object_line(const char* p, const char* const end, scene_object& out) {
     const auto skip_blanks = [&p, end] {
         while (p != end && (*p == ' ' || *p == '\t')) {
             ++p;
         }
     };
-    // The next field, of the short form, ending at a blank or the line's end.
+    // The next field, of the short form, ending at a blank or the line end.
     const auto field = [&p, end, &skip_blanks](numbers::short_decimal& n) {
         skip_blanks();
         p = numbers::scan_short_decimal(p, end, n);
-        return n.ok && (p == end || *p == ' ' || *p == '\t');
+        return n.ok && p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r');
     };
     const auto number = [&field](double& v) {
         numbers::short_decimal n;
@@ -102,16 +102,22 @@ bool read_plain_object_line(std::string_view line, scene_object& out) {
     const bool read = whole(out.model) && number(out.z) && number(out.x) && number(out.y) &&
                       number(ignored) && number(ignored) && number(out.angle) && whole(out.kind) &&
                       number(ignored);
+    if (!read) {
+        return nullptr;
+    }
     skip_blanks();
-    return read && p == end;
+    if (end - p >= 1 && *p == '\n') {
+        return p + 1;
+    }
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+        return p + 2;
+    }
+    return nullptr;
 }
 
 // Nine fields "model z x y 0 0 angle kind 0": the model and the kind whole
 // numbers, the others decimal numbers.
 void parse_object_line(const text::line_span& line, scene_object& out, const std::string& name) {
-    if (read_plain_object_line(line.text, out)) {
-        return;
-    }
     std::string_view f[9];
     text::number_status status[9] = {};
     const bool nine = text::split_fields(line.text, f, 9) == 9;
@@ -194,34 +200,54 @@ void check_line_ends(std::string_view text, const std::string& name) {
 // The count line, found from the end, and what follows it.
 struct count_line {
     std::size_t start = 0;   // offset of its first byte
+    std::size_t next = 0;    // offset of the line behind it
     std::string_view text;   // without its line end
     std::string_view digits; // of the count
     std::size_t following = 0;
-    std::size_t following_blank = 0;
 };
 
+// The last line that ends in "objects <digits>". Only lines with an 's' in
+// them can, and of those only at the last 's' of the line, so the search goes
+// from one line's last 's' to the next one's, eight bytes at a time, each
+// line looked at once however many 's' it holds.
 bool find_count_line(std::string_view text, count_line& out) {
-    std::size_t end = text.size(); // one past the LF of the line in hand
-    while (end > 0) {
-        const std::size_t lf = end - 1;
-        const std::size_t before = scenefile::text::last_line_feed(text, lf);
-        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
-        std::string_view line = text.substr(start, lf - start);
+    constexpr std::size_t npos = std::string_view::npos;
+    std::size_t end = text.size();
+    for (;;) {
+        const std::size_t s = text::last_byte(text, end, 's');
+        if (s == npos) {
+            return false;
+        }
+        const std::size_t before = text::last_byte(text, s, '\n');
+        const std::size_t start = before == npos ? 0 : before + 1;
+        const std::size_t lf = text.find('\n', s);
+        const std::size_t next = lf == npos ? text.size() : lf + 1;
+        std::string_view line = text.substr(start, (lf == npos ? text.size() : lf) - start);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
         const std::string_view digits = count_digits(line);
         if (!digits.empty()) {
             out.start = start;
+            out.next = next;
             out.text = line;
             out.digits = digits;
+            out.following = text::count_line_feeds(text.substr(next));
             return true;
         }
-        ++out.following;
-        out.following_blank += is_blank(line) ? 1 : 0;
         end = start;
     }
-    return false;
+}
+
+// How many of the lines of `text` hold nothing but blanks.
+std::size_t blank_lines(std::string_view text) {
+    text::line_reader lines(text, 1);
+    text::line_span line;
+    std::size_t blank = 0;
+    while (lines.next(line)) {
+        blank += is_blank(line.text) ? 1 : 0;
+    }
+    return blank;
 }
 
 // The count line, which must be followed by as many object lines as it
@@ -237,13 +263,13 @@ count_line checked_count_line(std::string_view text, const std::string& name,
             "File '%s': count line 'objects N' expected, followed by N object lines\r\n",
             name.c_str()));
     }
-    number =
-        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count.start), '\n');
+    number = 1 + static_cast<std::int64_t>(text::count_line_feeds(text.substr(0, count.start)));
     std::size_t expected = 0;
     if (!count_value(count.digits, expected) || expected != count.following) {
         std::string found = std::to_string(count.following);
-        if (count.following_blank > 0) {
-            found += " lines, " + std::to_string(count.following_blank) + " of them empty";
+        const std::size_t blank = blank_lines(text.substr(count.next));
+        if (blank > 0) {
+            found += " lines, " + std::to_string(blank) + " of them empty";
         }
         fail_at(name, number,
                 "'objects " + text::quoted(count.digits) +
@@ -279,13 +305,21 @@ std::vector<scene_object> read_objects(std::string_view text, const count_line& 
     // line takes 18 bytes at least), however many the count line claims.
     constexpr std::size_t shortest_object_line = 18;
     objects.reserve(std::min(count.following, (text.size() - count.start) / shortest_object_line));
-    text::line_reader lines(text.substr(count.start), count_number);
-    text::line_span line;
-    lines.next(line); // the count line
-    while (lines.next(line)) {
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + count.next;
+    std::int64_t number = count_number + 1;
+    while (p != end) {
         scene_object o;
-        o.line = line.number;
-        parse_object_line(line, o, name);
+        o.line = number++;
+        if (const char* next = read_plain_object_line(p, end, o)) {
+            p = next;
+        } else {
+            text::line_reader lines(std::string_view(p, static_cast<std::size_t>(end - p)), o.line);
+            text::line_span line;
+            lines.next(line);
+            parse_object_line(line, o, name);
+            p += lines.offset();
+        }
         objects.push_back(o);
     }
     return objects;

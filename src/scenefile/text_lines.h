@@ -38,10 +38,13 @@ class line_reader {
     std::int64_t number_;
 };
 
-// Where the last line feed of text[0, end) is, or std::string_view::npos
-// where it has none: for walking a text's lines from its end, eight bytes at
-// a time.
-std::size_t last_line_feed(std::string_view text, std::size_t end);
+// Where the last byte `byte` of text[0, end) is, or std::string_view::npos
+// where it has none: for searching a text from its end, eight bytes at a
+// time.
+std::size_t last_byte(std::string_view text, std::size_t end, char byte);
+
+// How many line feeds `text` holds, counted eight bytes at a time.
+std::size_t count_line_feeds(std::string_view text);
 
 // The fields of a line, separated by blanks and tabs: the first `room` go to
 // `out`; the result is the number of fields the line has (which may exceed

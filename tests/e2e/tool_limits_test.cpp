@@ -279,6 +279,25 @@ TEST(InputLimits, AtTheLimitTheInputIsReadInLittleTimeAndMemory) {
     EXPECT_FALSE(file_exists(dir / "t.trk"));
 }
 
+TEST(InputLimits, ALineOfManyCountWordsIsLookedAtOnce) {
+    // An object line of two million "objects " words behind the count line
+    // (a quarter of a million for the sanitized programs): the search for
+    // the count line from the end meets each of them, and must not read the
+    // line again for each.
+    scratch_dir dir;
+    const std::size_t words = sanitized ? 250000 : 2000000;
+    write_file(dir / "s.scene",
+               header + "models 0\r\nobjects 1\r\n" + repeat("objects ", words) + "x\r\n");
+    for (const std::string& program : {scene2svg, scene2gltf}) {
+        SCOPED_TRACE(program);
+        const run_result r = limited(q(program) + " s.scene out", dir.path());
+        EXPECT_EQ(r.output, "File 's.scene', line 9: object line 'model z x y 0 0 angle kind 0' "
+                            "expected, found '" +
+                                repeat("objects ", 10) + "...'\r\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 // ---- Every scene the converter writes is read --------------------------------------
 
 TEST(ConverterScenes, TheLargestAnglesTheConverterWritesAreRead) {

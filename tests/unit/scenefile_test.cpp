@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include <cstdint>
@@ -121,6 +122,21 @@ TEST(SceneReadTest, FindsTheObjectLinesBehindTheCountLine) {
         {"leading zeros in the count",
          header_lf + library_lf + "objects 001\n" + lead_line + "\n",
          {lead},
+         library_lf},
+        // The count line is the line that ends so, whatever stands in front.
+        {"words in front of the count",
+         header_lf + library_lf + "seen: objects objects 1\n" + lead_line + "\n",
+         {lead},
+         library_lf + "seen: objects "},
+        {"a later line ending in objects and digits",
+         header_lf + library_lf + "objects 2\n" + lead_line + "\nobjects 1\n" + straight_line +
+             "\n",
+         {{10, -2.0, -1.5, -108.0, 3.142, 1, 13}},
+         library_lf + "objects 2\n" + lead_line + "\n"},
+        {"blanks and tabs around the fields",
+         header_lf + library_lf + "objects 2\n \t118\t-2.050  -1.500 52.000 0 0 0.000 1 0 \t\r\n" +
+             straight_line + "  \n",
+         {lead, straight},
          library_lf},
     };
     for (const good_case& c : cases) {
@@ -256,6 +272,11 @@ TEST(SceneReadTest, RefusesWhatIsNotASceneFile) {
         {"a lone carriage return inside an object line",
          front + "objects 1\n10 -2.000 -1.500\r52.000 0 0 0.000 1 0\n",
          bad_line + "10 -2.000 -1.500?52.000 0 0 0.000 1 0'\r\n"},
+        {"two carriage returns before the line feed", front + "objects 1\n" + lead_line + "\r\r\n",
+         bad_line + lead_line + "?'\r\n"},
+        // The count word on a later line that does not end in a count.
+        {"an object line of the count word", front + "objects 1\nobjects x\n",
+         bad_line + "objects x'\r\n"},
         {"no count line", front + lead_line + "\n", no_count},
         {"objects without a number", front + "objects \n" + lead_line + "\n", no_count},
         {"a negative count", front + "objects -1\n", no_count},
@@ -399,24 +420,40 @@ TEST(SceneReadTest, ReadsEveryNumberToTheNearestDouble) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(tiny), std::bit_cast<std::uint64_t>(-0.0));
 }
 
-TEST(SceneReadTest, FindsTheLastLineFeedBeforeAnyPlace) {
-    // Texts of every length up to 40 with line feeds at none, every or every
-    // k-th place, among bytes that differ from a line feed by one bit (10 ^
-    // 0x80, 10 ^ 1, ...) and a CR, asked from every end: the place rfind
-    // finds.
-    const char others[] = {'\x8a', '\x0b', '\x08', '\x1a', '\x4a', '\r', '\0', 'x'};
-    for (std::size_t length = 0; length <= 40; ++length) {
-        for (std::size_t every = 0; every <= 9; ++every) {
-            std::string text;
-            for (std::size_t i = 0; i < length; ++i) {
-                const bool lf = every == 1 || (every > 1 && i % every == every - 1);
-                text += lf ? '\n' : others[i % sizeof others];
-            }
-            for (std::size_t end = 0; end <= length; ++end) {
-                const std::size_t expected =
-                    end == 0 ? std::string_view::npos : std::string_view(text).rfind('\n', end - 1);
-                ASSERT_EQ(scenefile::text::last_line_feed(text, end), expected)
-                    << length << " " << every << " " << end;
+TEST(SceneReadTest, FindsAndCountsBytesEightAtATime) {
+    // Texts of every length up to 40 with the byte sought at none, every or
+    // every k-th place, among bytes that differ from it by one bit (10 ^ 0x80,
+    // 10 ^ 1, ...) and others, asked from every end: the place rfind finds
+    // and the number std::count counts.
+    struct sought {
+        char byte;
+        std::string others;
+    };
+    const sought cases[] = {
+        {'\n', {'\x8a', '\x0b', '\x08', '\x1a', '\x4a', '\r', '\0', 'x'}},
+        {'s', {'\xf3', 'r', 'q', 'w', '3', 'S', 'c', '\n'}},
+    };
+    for (const sought& c : cases) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            for (std::size_t every = 0; every <= 9; ++every) {
+                std::string text;
+                for (std::size_t i = 0; i < length; ++i) {
+                    const bool hit = every == 1 || (every > 1 && i % every == every - 1);
+                    text += hit ? c.byte : c.others[i % c.others.size()];
+                }
+                for (std::size_t end = 0; end <= length; ++end) {
+                    const std::string_view before = std::string_view(text).substr(0, end);
+                    const std::size_t expected =
+                        end == 0 ? std::string_view::npos : before.rfind(c.byte);
+                    ASSERT_EQ(scenefile::text::last_byte(text, end, c.byte), expected)
+                        << c.byte << " " << length << " " << every << " " << end;
+                    if (c.byte == '\n') {
+                        ASSERT_EQ(scenefile::text::count_line_feeds(before),
+                                  static_cast<std::size_t>(
+                                      std::count(before.begin(), before.end(), '\n')))
+                            << length << " " << every << " " << end;
+                    }
+                }
             }
         }
     }
