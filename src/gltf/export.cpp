@@ -15,18 +15,34 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace gltf {
 
 namespace {
 
 // A RapidJSON output stream (its Stream concept: Ch, Put and Flush) that
-// appends to a string: the JSON is written straight into the .glb's text.
+// appends to a string, the .glb's text, a block at a time: the writer puts
+// out a byte at a time, and a string's push_back for each cost as much again
+// as the writing. Flush appends what the block holds; the writer flushes when
+// the document is complete, and whoever appends to the text directly flushes
+// first (begin_raw_value).
 struct string_output {
     using Ch = char;
+    explicit string_output(std::string& t) : text(&t) {}
     std::string* text;
-    void Put(char c) { text->push_back(c); }
-    void Flush() {}
+    char block[4096];
+    std::size_t used = 0;
+    void Put(char c) {
+        if (used == sizeof block) {
+            Flush();
+        }
+        block[used++] = c;
+    }
+    void Flush() {
+        text->append(block, used);
+        used = 0;
+    }
 };
 
 using json_writer = rapidjson::Writer<string_output>;
@@ -59,22 +75,57 @@ void append_numbers(std::string& out, const std::array<double, N>& values) {
 // The writer and the text it writes into.
 struct json_document {
     std::string& text;
-    string_output out{&text};
+    string_output out{text};
     json_writer w{out};
 };
 
 // Starts a value of `type` whose JSON text the caller then appends to
 // d.text itself: the writer puts the comma in front and counts the value, as
 // its RawValue does (which would copy the text a byte at a time: for the
-// nodes of a large scene, as long as the rest of the export takes).
+// nodes of a large scene, as long as the rest of the export takes), and what
+// the writer holds goes into the text first.
 void begin_raw_value(json_document& d, rapidjson::Type type) {
     d.w.RawValue("", 0, type);
+    d.out.Flush();
 }
 
 void raw_value(json_document& d, std::string_view value, rapidjson::Type type) {
     begin_raw_value(d, type);
     d.text.append(value);
 }
+
+// Text made in many small pieces, each of at most `piece_room` bytes, made in
+// place in a block and appended to `out` a block at a time: appending each
+// piece on its own cost more than making it (a library call for each, and in
+// WebAssembly a copy a byte at a time).
+class block_appender {
+  public:
+    block_appender(std::string& out, std::size_t piece_room)
+        : out_(out), block_(std::max(piece_room * 32, std::size_t{16384})),
+          piece_room_(piece_room) {}
+
+    // Where the next piece goes: piece_room bytes of room.
+    char* piece() {
+        if (block_.size() - used_ < piece_room_) {
+            flush();
+        }
+        return block_.data() + used_;
+    }
+    // The piece just made ends at `end`.
+    void made(const char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
+    // Appends what the block holds; before anything else is appended to
+    // `out`, and at the end.
+    void flush() {
+        out_.append(block_.data(), used_);
+        used_ = 0;
+    }
+
+  private:
+    std::string& out_;
+    std::vector<char> block_;
+    std::size_t piece_room_;
+    std::size_t used_ = 0;
+};
 
 // Round-trip numbers, each distinct one printed once: a scene's positions
 // lie on the grid.
@@ -267,12 +318,14 @@ void write_scene(json_document& d, std::string_view title, std::size_t node_coun
     // puts out a byte at a time).
     key(w, "nodes");
     begin_raw_value(d, rapidjson::kArrayType);
-    char digits[24];
+    constexpr std::size_t index_room = 24;
+    block_appender indices(d.text, index_room);
     for (std::size_t i = 0; i < node_count; ++i) {
+        char* const digits = indices.piece();
         digits[0] = i == 0 ? '[' : ',';
-        const char* end = std::to_chars(digits + 1, digits + sizeof digits, i).ptr;
-        d.text.append(digits, static_cast<std::size_t>(end - digits));
+        indices.made(std::to_chars(digits + 1, digits + index_room, i).ptr);
     }
+    indices.flush();
     d.text += node_count == 0 ? "[]" : "]";
     key(w, "extras");
     write_header_extras(d, light);
@@ -288,21 +341,22 @@ void write_scene(json_document& d, std::string_view title, std::size_t node_coun
 void write_nodes(json_document& d, const scenefile::scene& s, const used_models& used) {
     key(d.w, "nodes");
     begin_raw_value(d, rapidjson::kArrayType);
-    // Each node is made in `node` and appended in one piece: its name's head,
-    // and room for the rest (three numbers, a rotation of four, the digits
+    // Each node is made in place as a piece of `nodes`, in room for its
+    // name's head and the rest (three numbers, a rotation of four, the digits
     // and the keys).
     std::size_t longest_head = 0;
     for (const auto& entry : used) {
         longest_head = std::max(longest_head, entry.second.node_head.size());
     }
-    std::string node(longest_head + 7 * numbers::round_trip_room + 128, '\0');
+    const std::size_t node_room = longest_head + 7 * numbers::round_trip_room + 128;
+    block_appender nodes(d.text, node_room);
     std::map<double, std::string> rotations;
     round_trip_memo positions(put_shortest);
     d.text += '[';
     for (const scenefile::scene_object& o : s.objects) {
         const used_model& u = used.find(o.model)->second;
-        char* const start = node.data();
-        char* const room_end = start + node.size();
+        char* const start = nodes.piece();
+        char* const room_end = start + node_room;
         char* p = start;
         const auto text = [&p](std::string_view t) {
             std::memcpy(p, t.data(), t.size());
@@ -326,8 +380,9 @@ void write_nodes(json_document& d, const scenefile::scene& s, const used_models&
             text(it->second);
         }
         text("},");
-        d.text.append(start, static_cast<std::size_t>(p - start));
+        nodes.made(p);
     }
+    nodes.flush();
     d.text += "{\"name\":\"light\",\"rotation\":";
     append_numbers(d.text, light_rotation(s.light.lightdir));
     d.text += ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}]";
@@ -535,6 +590,7 @@ glb_file make_glb(const scenefile::scene& s, const scenefile::model_library& lib
     if (!(json.w.EndObject() && json.w.IsComplete())) {
         platform::fail("Could not write the glTF document\r\n");
     }
+    json.out.Flush(); // the writer has done so already, on completing the document
     complete_container(out, store, bin_size, scene_name);
     return out;
 }
