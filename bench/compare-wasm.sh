@@ -25,7 +25,7 @@ done
 
 # The machine's load comes and goes: the two sides take turns in 9 short
 # rounds (native: 3 repetitions of the benchmark; WebAssembly: a fresh
-# Node.js process, 100 calls after 300 to warm up), each round gives its
+# Node.js process, 100 calls after 1000 to warm up), each round gives its
 # medians and its ratios, and the medians over the rounds are printed.
 rounds=9
 native_median() { # $1: the benchmark's JSON, $2: with_glb 0 or 1; microseconds

@@ -35,10 +35,10 @@ if (rounds === 0) {
 const track = fs.readFileSync(path.join(sourceDir, 'samples/full-grid.trk'));
 // The first calls of each loop warm up: V8 runs a function first as compiled
 // in one quick pass, and compiles it again, optimised, once it has run for a
-// while (some hundreds of calls here). The figures are the optimised code's,
-// as in a page that has been in use for a while; a fresh process's first
-// calls take about 1.5 times as long.
-const warmUp = 300;
+// while. Here `convert` settles after some 600 calls (calls 300 to 500 still
+// took 1.35 times as long as later ones); the figures are the optimised
+// code's, as in a page that has been in use for a while.
+const warmUp = 1000;
 
 // The calls of `work` timed one by one (milliseconds), after the warm-up.
 const timed = (work) => {
