@@ -286,21 +286,43 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
 
 // ---- Both sides of every case, two cases at a time ----------------------------------------
 
+// Wine on a loaded machine has lost a program's standard output once (an
+// exit status 1 with nothing printed, for a random scene whose message every
+// other run prints) and once a program's output file: for the Windows build a
+// difference is run again, both sides, and what does not come back is
+// reported as such instead of failing. A difference of the programs
+// themselves comes back every time.
+const secondChance = otherName === 'Windows';
+
+// Both sides of case `index`, in folders of their own that are removed
+// afterwards; the difference, or null.
+async function compared(index, attempt) {
+  const c = cases[index];
+  const nativeDir = path.join(scratch, `${index}-${attempt}-native`);
+  const otherDir = path.join(scratch, `${index}-${attempt}-other`);
+  const n = await side(c, nativePrograms[c.program], nativeDir);
+  const w = await side(c, otherProgram(c.program), otherDir);
+  fs.rmSync(nativeDir, { recursive: true, force: true });
+  fs.rmSync(otherDir, { recursive: true, force: true });
+  return difference(n, w);
+}
+
 let failures = 0;
 let next = 0;
 async function worker() {
   while (next < cases.length) {
     const index = next++;
     const c = cases[index];
-    const n = await side(c, nativePrograms[c.program], path.join(scratch, `${index}-native`));
-    const w = await side(c, otherProgram(c.program), path.join(scratch, `${index}-other`));
-    const diff = difference(n, w);
-    if (diff !== null) {
-      ++failures;
-      console.log(`DIFFERENT: ${c.name}: ${diff}`);
+    const diff = await compared(index, 1);
+    if (diff === null) {
+      continue;
     }
-    fs.rmSync(path.join(scratch, `${index}-native`), { recursive: true, force: true });
-    fs.rmSync(path.join(scratch, `${index}-other`), { recursive: true, force: true });
+    if (secondChance && await compared(index, 2) === null) {
+      console.log(`NOT AGAIN: ${c.name}: ${diff} (both sides agreed on a second run)`);
+      continue;
+    }
+    ++failures;
+    console.log(`DIFFERENT: ${c.name}: ${diff}`);
   }
 }
 await Promise.all([worker(), worker()]);
