@@ -133,6 +133,13 @@ TEST(SceneReadTest, FindsTheObjectLinesBehindTheCountLine) {
              "\n",
          {{10, -2.0, -1.5, -108.0, 3.142, 1, 13}},
          library_lf + "objects 2\n" + lead_line + "\n"},
+        // Numbers not of the short form, read the general way, and the
+        // line behind them the short way again.
+        {"numbers in other notations",
+         header_lf + library_lf + "objects 2\n118 -2.05e0 -15e-1 5.2E1 0 0 0 1 0\n" +
+             straight_line + "\n",
+         {lead, straight},
+         library_lf},
         {"blanks and tabs around the fields",
          header_lf + library_lf + "objects 2\n \t118\t-2.050  -1.500 52.000 0 0 0.000 1 0 \t\r\n" +
              straight_line + "  \n",
@@ -210,6 +217,10 @@ TEST(SceneReadTest, RefusesWhatIsNotASceneFile) {
          "object lines, found 1\r\n"},
         {"eight fields", front + "objects 1\n10 -2.000 -1.500 52.000 0 0 0.000 1\n",
          bad_line + "10 -2.000 -1.500 52.000 0 0 0.000 1'\r\n"},
+        // Seven fields whose last three would pass for the last three of
+        // nine behind a number that is not of the short form.
+        {"seven fields, one of four decimals", front + "objects 1\n10 0 0 0.1234 5 1 0\n",
+         bad_line + "10 0 0 0.1234 5 1 0'\r\n"},
         {"ten fields", front + "objects 1\n10 -2.000 -1.500 52.000 0 0 0.000 1 0 0\n",
          bad_line + "10 -2.000 -1.500 52.000 0 0 0.000 1 0 0'\r\n"},
         {"a word for a coordinate", crlf(front + "objects 1\n10 -2.000 abc 52.000 0 0 0.000 1 0\n"),
