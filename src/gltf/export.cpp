@@ -590,7 +590,6 @@ glb_file make_glb(const scenefile::scene& s, const scenefile::model_library& lib
     if (!(json.w.EndObject() && json.w.IsComplete())) {
         platform::fail("Could not write the glTF document\r\n");
     }
-    json.out.Flush(); // the writer has done so already, on completing the document
     complete_container(out, store, bin_size, scene_name);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/textio.h"
 
+#include "platform/byte_words.h"
+
 #include "platform/files.h"
 
 #include <algorithm>
@@ -190,18 +192,6 @@ void text_writer::flush() {
 
 namespace {
 
-constexpr std::uint64_t every_byte(unsigned char b) {
-    return 0x0101010101010101ull * b;
-}
-
-// Marks (bit 7 of the byte) every byte of `w` that equals `b`, and nothing
-// else: no false marks, so each mark is a line feed whatever follows it.
-std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
-    const std::uint64_t x = w ^ every_byte(b); // 0 where the byte is b
-    const std::uint64_t low7 = every_byte(0x7f);
-    return ~(((x & low7) + low7) | x | low7);
-}
-
 // The eight bytes at `p` into `d`, every line feed as CR LF; returns the end
 // of what it stored, which may write up to 8 bytes past it. A word without a
 // line feed is stored whole; in a word with line feeds each piece up to one
@@ -210,8 +200,8 @@ std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
 char* widen_8(const char* p, char* d) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    std::uint64_t lf = bytes_equal(w, '\n');
-    std::size_t from = 0; // first byte of the word not yet stored
+    std::uint64_t lf = byte_words::marks(w, '\n'); // exact: each mark is a line feed
+    std::size_t from = 0;                          // first byte of the word not yet stored
     while (lf != 0) {
         const auto at = static_cast<std::size_t>(std::countr_zero(lf) / 8);
         const std::uint64_t rest = w >> (8 * from); // from <= at <= 7

@@ -220,9 +220,9 @@ bool find_count_line(std::string_view text, count_line& out) {
         }
         const std::size_t before = text::last_byte(text, s, '\n');
         const std::size_t start = before == npos ? 0 : before + 1;
-        const std::size_t lf = text.find('\n', s);
-        const std::size_t next = lf == npos ? text.size() : lf + 1;
-        std::string_view line = text.substr(start, (lf == npos ? text.size() : lf) - start);
+        const std::size_t line_end = std::min(text.find('\n', s), text.size());
+        const std::size_t next = line_end == text.size() ? line_end : line_end + 1;
+        std::string_view line = text.substr(start, line_end - start);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }

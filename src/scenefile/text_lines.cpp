@@ -1,5 +1,7 @@
 #include "scenefile/text_lines.h"
 
+#include "platform/byte_words.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,38 +11,19 @@
 
 namespace scenefile::text {
 
+namespace byte_words = platform::byte_words;
+
 namespace {
 
 constexpr std::size_t max_quoted = 80; // longest piece of a bad line quoted in a message
-
-// Eight bytes as one word, the first in its lowest byte on every build.
-std::uint64_t word_at(const char* at) {
-    std::uint64_t w = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&w, at, 8);
-    } else {
-        for (int i = 7; i >= 0; --i) {
-            w = w << 8 | static_cast<unsigned char>(at[i]);
-        }
-    }
-    return w;
-}
-
-// The bytes of `w` equal to `byte` marked in bit 7, and nothing else (no
-// false marks, so that the marks can be counted).
-std::uint64_t marks_of(std::uint64_t w, char byte) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t low7 = ones * 0x7f;
-    const std::uint64_t x = w ^ (ones * static_cast<unsigned char>(byte));
-    return ~(((x & low7) + low7) | x | low7);
-}
 
 } // namespace
 
 std::size_t last_byte(std::string_view text, std::size_t end, char byte) {
     const char* const data = text.data();
     for (; end >= 8; end -= 8) {
-        const std::uint64_t marks = marks_of(word_at(data + end - 8), byte);
+        const std::uint64_t marks =
+            byte_words::marks(byte_words::load(data + end - 8), static_cast<unsigned char>(byte));
         if (marks != 0) {
             // The highest mark is the last such byte.
             return end - 1 - static_cast<std::size_t>(std::countl_zero(marks) / 8);
@@ -61,8 +44,8 @@ std::size_t count_line_feeds(std::string_view text) {
     for (; text.size() - i >= 8; i += 8) {
         // One mark a byte, in bit 7: their sum gathered in the top byte
         // (std::popcount would be a call on x86-64 without POPCNT).
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        count += static_cast<std::size_t>(((marks_of(word_at(data + i), '\n') >> 7) * ones) >> 56);
+        const std::uint64_t marks = byte_words::marks(byte_words::load(data + i), '\n');
+        count += static_cast<std::size_t>(((marks >> 7) * byte_words::every_byte(1)) >> 56);
     }
     for (; i < text.size(); ++i) {
         count += data[i] == '\n' ? 1 : 0;
