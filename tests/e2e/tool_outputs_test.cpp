@@ -190,6 +190,42 @@ TEST_F(Outputs, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     }
 }
 
+// A sticky folder (as /tmp is) lets only a file's owner replace it: another
+// user's file there that the run may write is written where it stands, as
+// the converter writes every scene, though the folder takes new files.
+TEST_F(Outputs, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
+    if (::geteuid() != 0 || !testsupport::run_as_another_user()) {
+        GTEST_SKIP() << "needs root, to give a file to one user and run the programs as another";
+    }
+    const int runner = locked_out_user(); // nobody
+    const int owner = 1;                  // daemon
+    fs::create_directory(dir / "sticky");
+    fs::permissions(dir / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        write_file(dir / "sticky/out", "an older and longer content than some outputs have");
+        fs::permissions(dir / "sticky/out", fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::group_write |
+                                                fs::perms::others_read | fs::perms::others_write);
+        ASSERT_EQ(::chown((dir / "sticky/out").c_str(), static_cast<uid_t>(owner),
+                          static_cast<gid_t>(owner)),
+                  0);
+        struct stat before {};
+        ASSERT_EQ(::stat((dir / "sticky/out").c_str(), &before), 0);
+        const run_result r = run(p, "sticky/out", "", runner);
+        EXPECT_EQ(r.output, expected_console[i]);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(dir / "sticky/out"), expected_file[i]);
+        struct stat after {};
+        ASSERT_EQ(::stat((dir / "sticky/out").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written where it stands";
+        EXPECT_EQ(after.st_uid, static_cast<uid_t>(owner)) << "still its owner's";
+        EXPECT_EQ(entries(dir / "sticky"), 1u) << "no temporary file left";
+        fs::remove(dir / "sticky/out");
+    }
+}
+
 TEST_F(Outputs, TheLongestNamesAreWritten) {
     // 252 bytes: the temporary name of the old writer (the name and seven
     // more) did not fit; 255 is the longest a folder takes.
@@ -448,6 +484,78 @@ std::string big_scene() {
     return scene;
 }
 
+// scene2svg drawing big.scene into big.svg in `dir`, with the signal
+// `ignored` (0: none) ignored as a shell ignores it (`nohup`, `trap '' HUP`),
+// stopped as soon as its temporary file appears. `temporary` is that file's
+// name; empty when the file was renamed before the stop took hold, and the
+// program has then been let go on and waited for.
+struct stopped_run {
+    pid_t pid = -1;
+    std::string temporary;
+};
+
+stopped_run stop_while_writing(const scratch_dir& dir, const std::string& scene2svg,
+                               int ignored = 0) {
+    stopped_run run;
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE) < 0) {
+        ADD_FAILURE() << "inotify";
+        return run;
+    }
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        if (ignored != 0) {
+            ::signal(ignored, SIG_IGN);
+        }
+        if (::chdir(dir.path().c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execl(scene2svg.c_str(), scene2svg.c_str(), "big.scene", "big.svg",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    pollfd ready{watch, POLLIN, 0};
+    const bool created = ::poll(&ready, 1, 120000) == 1;
+    ::kill(run.pid, SIGSTOP);
+    ::close(watch);
+    if (!created) {
+        ::kill(run.pid, SIGKILL);
+        ::waitpid(run.pid, nullptr, 0);
+        ADD_FAILURE() << "no file created within two minutes";
+        run.pid = -1;
+        return run;
+    }
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("big.svg.", 0) == 0) {
+            run.temporary = name;
+        }
+    }
+    if (run.temporary.empty()) {
+        ::kill(run.pid, SIGCONT);
+        ::waitpid(run.pid, nullptr, 0);
+    }
+    return run;
+}
+
+// Sends `sig` to the stopped run, lets it go on and waits for it; its
+// status as waitpid gives it.
+int signal_and_wait(const stopped_run& run, int sig) {
+    ::kill(run.pid, sig);
+    ::kill(run.pid, SIGCONT);
+    int status = 0;
+    ::waitpid(run.pid, &status, 0);
+    return status;
+}
+
+std::size_t entries_in(const scratch_dir& dir) {
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) {
+        ++files;
+    }
+    return files;
+}
+
 TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
     scratch_dir dir;
     write_file(dir / "big.scene", big_scene());
@@ -465,42 +573,11 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
         // was renamed before the stop took hold.
         bool caught = false;
         for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-            const int watch = ::inotify_init1(IN_CLOEXEC);
-            ASSERT_GE(watch, 0);
-            ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                if (::chdir(dir.path().c_str()) != 0) {
-                    ::_exit(126);
-                }
-                ::execl(scene2svg.c_str(), scene2svg.c_str(), "big.scene", "big.svg",
-                        static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            pollfd ready{watch, POLLIN, 0};
-            const bool created = ::poll(&ready, 1, 120000) == 1;
-            ::kill(pid, SIGSTOP);
-            ::close(watch);
-            if (!created) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-                FAIL() << "no file created within two minutes";
-            }
-            std::string temporary;
-            for (const auto& e : fs::directory_iterator(dir.path())) {
-                const std::string name = e.path().filename().string();
-                if (name.rfind("big.svg.", 0) == 0) {
-                    temporary = name;
-                }
-            }
-            caught = !temporary.empty();
+            const stopped_run run = stop_while_writing(dir, scene2svg);
+            ASSERT_NE(run.pid, -1);
+            caught = !run.temporary.empty();
             if (caught) {
-                ::kill(pid, sig);
-            }
-            ::kill(pid, SIGCONT);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            if (caught) {
+                const int status = signal_and_wait(run, sig);
                 if (windows) {
                     // (Or it finished first: the control handler runs on a
                     // thread of its own, and the program may end before it
@@ -513,7 +590,7 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
                     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
                         << "ended by the signal, as it would have been";
                 }
-                EXPECT_FALSE(file_exists(dir / temporary)) << temporary;
+                EXPECT_FALSE(file_exists(dir / run.temporary)) << run.temporary;
                 if ((testsupport::programs_run_by_nodejs() || windows) &&
                     file_exists(dir / "big.svg")) {
                     // Node.js takes a signal on its event loop, Windows runs
@@ -530,11 +607,41 @@ TEST(OutputSignals, SigintSigtermAndSighupRemoveTheTemporaryFile) {
             fs::remove(dir / "big.svg");
         }
         EXPECT_TRUE(caught) << "never caught the program while it wrote";
-        std::size_t files = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) {
-            ++files;
+        EXPECT_EQ(entries_in(dir), 1u) << "the scene alone";
+    }
+}
+
+// A signal that the program was started with ignored stays ignored while it
+// writes: `nohup scene2svg ...` goes on when the terminal hangs up, and
+// writes its whole picture.
+TEST(OutputSignals, AnIgnoredSignalStaysIgnored) {
+    if (testsupport::programs_run_by_nodejs() || testsupport::programs_run_by_wine()) {
+        GTEST_SKIP() << "Node.js sets every signal it takes back to its default action when it "
+                        "starts, and Windows has no SIGHUP or SIGTERM";
+    }
+    scratch_dir dir;
+    write_file(dir / "big.scene", big_scene());
+    const std::string scene2svg = testsupport::program(SCENE2SVG_BIN);
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            const stopped_run run = stop_while_writing(dir, scene2svg, sig);
+            ASSERT_NE(run.pid, -1);
+            caught = !run.temporary.empty();
+            if (caught) {
+                const int status = signal_and_wait(run, sig);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << "went on to the end, status " << status;
+                EXPECT_TRUE(file_exists(dir / "big.svg") &&
+                            read_file(dir / "big.svg").ends_with("</svg>\n"))
+                    << "the whole picture";
+                EXPECT_FALSE(file_exists(dir / run.temporary)) << run.temporary;
+            }
+            fs::remove(dir / "big.svg");
         }
-        EXPECT_EQ(files, 1u) << "the scene alone";
+        EXPECT_TRUE(caught) << "never caught the program while it wrote";
+        EXPECT_EQ(entries_in(dir), 1u) << "the scene alone";
     }
 }
 

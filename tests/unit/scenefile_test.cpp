@@ -7,6 +7,7 @@
 // hand in the comments next to it.
 #include "platform/failure.h"
 #include "scenefile/model_library.h"
+#include "scenefile/plain_object_line.h"
 #include "scenefile/scene_file.h"
 #include "scenefile/text_lines.h"
 
@@ -272,6 +273,10 @@ TEST(SceneReadTest, RefusesWhatIsNotASceneFile) {
          "File 't.scene', line 1: 'ambient A' expected, found '???ambient 0.5'\r\n"},
         {"a byte 255 in an object line", front + "objects 1\n10 -2.000 \xff 52.000 0 0 0.000 1 0\n",
          bad_line + "10 -2.000 ? 52.000 0 0 0.000 1 0'\r\n"},
+        // DEL (127) is a control character too; the printable ASCII ends at '~' (126).
+        {"a DEL beside a tilde in an object line",
+         front + "objects 1\n10 -2.000 ~\x7f 52.000 0 0 0.000 1 0\n",
+         bad_line + "10 -2.000 ~? 52.000 0 0 0.000 1 0'\r\n"},
         // Line ends of a carriage return alone.
         {"carriage returns alone", "ambient 0.5\rheadlight 0.3\robjects 0\r",
          "File 't.scene': lines end in a carriage return alone (CR); LF or CR LF expected\r\n"},
@@ -467,6 +472,53 @@ TEST(SceneReadTest, FindsAndCountsBytesEightAtATime) {
                 }
             }
         }
+    }
+}
+
+TEST(SceneReadTest, TakesTheCommonObjectLinesTheShortWay) {
+    // Each line with "|next" behind it: a line taken must end where "|next"
+    // starts, with the values the general way reads from the same line in a
+    // scene; a line not taken is left to the general way.
+    struct line_case {
+        const char* name;
+        std::string line;
+        bool taken;
+    };
+    const line_case cases[] = {
+        {"single blanks, LF", lead_line + "\n", true},
+        {"single blanks, CR LF", straight_line + "\r\n", true},
+        {"blanks and tabs before, between and behind",
+         " \t 133\t\t9.250   334.500 \t-76.000  0\t0 1.571 3   0 \t \r\n", true},
+        {"a tab alone between each", "10\t-2\t-1.5\t-108\t0\t0\t3.142\t1\t0\n", true},
+        {"an exponent", "118 -2.05e0 -1.500 52.000 0 0 0.000 1 0\n", false},
+        {"eight fields", "118 -2.050 -1.500 52.000 0 0 0.000 1\n", false},
+        {"ten fields", lead_line + " 0\n", false},
+        {"a fraction for the model", "118.5 -2.050 -1.500 52.000 0 0 0.000 1 0\n", false},
+        {"a carriage return alone", lead_line + "\r|x\n", false},
+        {"no line end", lead_line, false},
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.line + "|next";
+        scene_object got;
+        const char* const next =
+            read_plain_object_line(text.data(), text.data() + text.size(), got);
+        if (!c.taken) {
+            EXPECT_EQ(next, nullptr);
+            continue;
+        }
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(std::string_view(next), "|next");
+        const reading r = read(header_lf + "objects 1\n" + c.line);
+        ASSERT_EQ(r.message, "");
+        ASSERT_EQ(r.s.objects.size(), 1u);
+        const scene_object& want = r.s.objects[0];
+        EXPECT_EQ(got.model, want.model);
+        EXPECT_EQ(got.z, want.z);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.angle, want.angle);
+        EXPECT_EQ(got.kind, want.kind);
     }
 }
 
