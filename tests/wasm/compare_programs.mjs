@@ -2,12 +2,18 @@
 // both run on copies of the same files, and their standard output, standard
 // error, exit status and every file they leave must be the same bytes.
 //
-//   node compare_programs.mjs NATIVE_BUILD OTHER_PROGRAMS SOURCE_DIR [TRACKS [NAME]]
+//   node compare_programs.mjs NATIVE_BUILD OTHER_PROGRAMS SOURCE_DIR [TRACKS [NAME [DRIVER...]]]
 //
 // OTHER_PROGRAMS is the folder of the other build's programs: those of the
 // WebAssembly build (trk2scene.js, ... run by Node.js), or scripts named as
 // the programs (trk2scene, ..., the Windows build's run by Wine). NAME names
-// that build in the messages ("WebAssembly" unless given).
+// that build in the messages ("WebAssembly" unless given). DRIVER, where
+// given, is the command that runs that build's program_cases
+// (tests/support/program_cases.cpp): the cases that are plain files in a
+// folder then run on that side in two such processes, one a core, as the
+// programs' own entry points, instead of in a process each (starting
+// Node.js or Wine costs far more than a case); the native side always runs
+// the native programs themselves.
 //
 // The cases: every sample through all five programs; scene files with every
 // kind of problem through scene2svg and scene2gltf, and random changes of a
@@ -27,6 +33,7 @@ const [nativeBuild, otherPrograms, sourceDir] = process.argv.slice(2, 5).map((p)
 const tracksArg = process.argv[5];
 const randomTracks = Number(tracksArg ?? 1000);
 const otherName = process.argv[6] ?? 'WebAssembly';
+const driver = process.argv.slice(7);
 const nativePrograms = {
   trk2scene: 'src/trk2scene',
   scene2svg: 'src/preview/scene2svg',
@@ -206,7 +213,7 @@ const sceneFiles = {
 for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]) {
   for (const [name, text] of Object.entries(sceneFiles)) {
     cases.push({ name: `${program} ${name}`, program, files: { [name]: Buffer.from(text, 'latin1') },
-      args: [name, `out.${extension}`] });
+      args: [name, `out.${extension}`], plain: true });
   }
   const files = { 's.scene': sampleScenes['start-90'], dir: 'folder', 'out.x': 'old contents' };
   for (const args of [['missing.scene', 'out.x'], ['dir', 'out.x'], ['s.scene', 'no/out.x'],
@@ -216,7 +223,8 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
   const g = generator(program === 'scene2svg' ? 11 : 12);
   for (let i = 0; i < 50; ++i) {
     cases.push({ name: `${program} random scene ${i}`, program,
-      files: { 'r.scene': randomScene(g, sampleScenes['start-0']) }, args: ['r.scene', 'out.x'] });
+      files: { 'r.scene': randomScene(g, sampleScenes['start-0']) }, args: ['r.scene', 'out.x'],
+      plain: true });
   }
 }
 
@@ -230,7 +238,7 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
       files['src/zuxlist'] = i % 4 === 0 ? ours : randomElementList(g);
     }
     cases.push({ name: `trk2txt random track ${i}`, program: 'trk2txt', files,
-      args: ['t.trk', 't.txt'] });
+      args: ['t.trk', 't.txt'], plain: true });
   }
   const text = read('samples/circuit.txt').toString('latin1');
   const broken = {
@@ -242,11 +250,13 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
   };
   for (const [name, t] of Object.entries(broken)) {
     cases.push({ name: `txt2trk ${name}`, program: 'txt2trk',
-      files: { [name]: Buffer.from(t, 'latin1'), 'out.trk': 'old' }, args: [name, 'out.trk'] });
+      files: { [name]: Buffer.from(t, 'latin1'), 'out.trk': 'old' }, args: [name, 'out.trk'],
+      plain: true });
   }
   for (let i = 0; i < 20; ++i) {
     cases.push({ name: `txt2trk random text ${i}`, program: 'txt2trk',
-      files: { 'r.txt': randomScene(g, Buffer.from(text, 'latin1')) }, args: ['r.txt', 'r.trk'] });
+      files: { 'r.txt': randomScene(g, Buffer.from(text, 'latin1')) }, args: ['r.txt', 'r.trk'],
+      plain: true });
   }
 }
 
@@ -280,11 +290,11 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
     const files = { 'in.trk': randomTrack(g), 'src/zuxlist': randomElementList(g),
       'src/mdls4zu': randomLibrary(g, ours) };
     cases.push({ name: `trk2scene random track ${i}`, program: 'trk2scene', files,
-      args: ['in.trk', 'out.scene'] });
+      args: ['in.trk', 'out.scene'], plain: true });
   }
 }
 
-// ---- Both sides of every case, two cases at a time ----------------------------------------
+// ---- Both sides of every case -------------------------------------------------------------
 
 // Wine on a loaded machine has lost a program's standard output once (an
 // exit status 1 with nothing printed, for a random scene whose message every
@@ -294,37 +304,113 @@ for (const [program, extension] of [['scene2svg', 'svg'], ['scene2gltf', 'glb']]
 // themselves comes back every time.
 const secondChance = otherName === 'Windows';
 
+// The other side of the cases `indices` through one process of DRIVER, each
+// in a folder of its own (removed by `compared`); index -> result without
+// the files, or a string that says why the process failed.
+async function driven(indices, attempt) {
+  const jobs = [];
+  for (const index of indices) {
+    const c = cases[index];
+    const folder = `${index}-${attempt}-other`;
+    layOut(path.join(scratch, folder), c.files);
+    const fields = [folder, c.program, ...c.args];
+    if (fields.some((f) => /[\t\n]/.test(f))) {
+      throw new Error(`${c.name}: a tab or a line feed in an argument`);
+    }
+    jobs.push(fields.join('\t'));
+  }
+  const name = `jobs-${indices[0]}-${attempt}`;
+  fs.writeFileSync(path.join(scratch, name), `${jobs.join('\n')}\n`);
+  const ran = await run(driver[0], [...driver.slice(1), name, `${name}.results`], scratch);
+  if (ran.status !== 0 || ran.stdout.length > 0 || ran.stderr.length > 0) {
+    return `program_cases: exit status ${ran.status}, standard output ` +
+           `${JSON.stringify(ran.stdout.toString('latin1').slice(0, 300))}, standard error ` +
+           `${JSON.stringify(ran.stderr.toString().slice(0, 300))}`;
+  }
+  const bytes = fs.readFileSync(path.join(scratch, `${name}.results`));
+  const results = new Map();
+  let at = 0;
+  for (const index of indices) {
+    const end = bytes.indexOf(10, at);
+    const [status, size] = bytes.subarray(at, end).toString().split(' ').map(Number);
+    results.set(index, { status, stdout: bytes.subarray(end + 1, end + 1 + size),
+                         stderr: Buffer.alloc(0) });
+    at = end + 1 + size;
+  }
+  if (at !== bytes.length) {
+    return `program_cases: ${bytes.length - at} bytes of results past the last case`;
+  }
+  return results;
+}
+
 // Both sides of case `index`, in folders of their own that are removed
-// afterwards; the difference, or null.
-async function compared(index, attempt) {
+// afterwards; the difference, or null. `other`, where given, is the other
+// side's result from `driven`, whose folder holds its files.
+async function compared(index, attempt, other) {
   const c = cases[index];
   const nativeDir = path.join(scratch, `${index}-${attempt}-native`);
   const otherDir = path.join(scratch, `${index}-${attempt}-other`);
   const n = await side(c, nativePrograms[c.program], nativeDir);
-  const w = await side(c, otherProgram(c.program), otherDir);
+  let w = other;
+  if (w === undefined) {
+    w = await side(c, otherProgram(c.program), otherDir);
+  } else {
+    w.files = contents(otherDir);
+  }
   fs.rmSync(nativeDir, { recursive: true, force: true });
   fs.rmSync(otherDir, { recursive: true, force: true });
   return difference(n, w);
 }
 
-let failures = 0;
-let next = 0;
-async function worker() {
-  while (next < cases.length) {
-    const index = next++;
-    const c = cases[index];
-    const diff = await compared(index, 1);
-    if (diff === null) {
-      continue;
-    }
-    if (secondChance && await compared(index, 2) === null) {
-      console.log(`NOT AGAIN: ${c.name}: ${diff} (both sides agreed on a second run)`);
-      continue;
-    }
-    ++failures;
-    console.log(`DIFFERENT: ${c.name}: ${diff}`);
+// The other side of one case again, the way it ran the first time.
+async function again(index) {
+  if (driver.length === 0 || !cases[index].plain) {
+    return compared(index, 2);
   }
+  const results = await driven([index], 2);
+  return typeof results === 'string' ? results : compared(index, 2, results.get(index));
 }
-await Promise.all([worker(), worker()]);
+
+let failures = 0;
+
+// Two cases at a time, each through `compare(index)`.
+async function each(indices, compare) {
+  let next = 0;
+  async function worker() {
+    while (next < indices.length) {
+      const index = indices[next++];
+      const c = cases[index];
+      const diff = await compare(index);
+      if (diff === null) {
+        continue;
+      }
+      if (secondChance && await again(index) === null) {
+        console.log(`NOT AGAIN: ${c.name}: ${diff} (both sides agreed on a second run)`);
+        continue;
+      }
+      ++failures;
+      console.log(`DIFFERENT: ${c.name}: ${diff}`);
+    }
+  }
+  await Promise.all([worker(), worker()]);
+}
+
+const plain = driver.length === 0 ? [] : cases.flatMap((c, i) => (c.plain ? [i] : []));
+const own = cases.flatMap((c, i) => (driver.length > 0 && c.plain ? [] : [i]));
+await each(own, (index) => compared(index, 1));
+if (plain.length > 0) {
+  const halves = [plain.filter((_, k) => k % 2 === 0), plain.filter((_, k) => k % 2 === 1)];
+  const results = await Promise.all(halves.map((half) => driven(half, 1)));
+  for (const [h, result] of results.entries()) {
+    if (typeof result === 'string') {
+      failures += halves[h].length;
+      console.log(`DIFFERENT: ${halves[h].length} cases: ${result}`);
+      halves[h] = [];
+    }
+  }
+  const other = new Map(results.flatMap((r) => (typeof r === 'string' ? [] : [...r])));
+  await each(halves.flat(), (index) => compared(index, 1, other.get(index)));
+}
+console.log(`${plain.length} of the cases through program_cases`);
 console.log(`${cases.length - failures} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
