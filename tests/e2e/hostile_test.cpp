@@ -144,16 +144,21 @@ class Locked : public Hostile {
         for (const char* f : {"in.trk", "src/zuxlist", "src/mdls4zu"}) {
             fs::permissions(dir / f, fs::perms::all);
         }
+        // The other user may not reach the build tree: a copy runs from here.
+        fs::copy_file(testsupport::binary_path(), dir / "trk2scene");
+        fs::permissions(dir / "trk2scene", fs::perms::all);
+        if (uid != -1) {
+            const std::string why =
+                testsupport::why_user_cannot_run(uid, "./trk2scene", dir.path());
+            if (!why.empty()) {
+                GTEST_SKIP() << why;
+            }
+        }
     }
     run_result convert_locked(const std::string& scene_path = "out.scene") {
-        const int uid = ::geteuid() == 0 ? 65534 : -1;
-        // The other user may not reach the build tree: run a copy from here.
-        if (!fs::exists(dir / "trk2scene")) {
-            fs::copy_file(testsupport::binary_path(), dir / "trk2scene");
-            fs::permissions(dir / "trk2scene", fs::perms::all);
-        }
         return run_shell("exec ./trk2scene in.trk " + scene_path, dir.path(), uid);
     }
+    const int uid = ::geteuid() == 0 ? 65534 : -1;
 };
 
 TEST_F(Locked, UnreadableFiles) {

@@ -87,6 +87,10 @@ class Outputs : public ::testing::Test {
             fs::copy_file(p.binary, dir / p.name);
         }
         open_to_all(dir.path());
+        if (locked_out_user() != -1) {
+            cannot_lock_out =
+                testsupport::why_user_cannot_run(locked_out_user(), "./trk2scene", dir.path());
+        }
         for (const program& p : programs()) {
             const run_result r = run(p, "plain.out");
             ASSERT_EQ(r.status, 0) << p.name << ": " << r.output;
@@ -136,11 +140,17 @@ class Outputs : public ::testing::Test {
     }
 
     scratch_dir dir;
+    // Why the user that files are locked against cannot run the programs
+    // here, for the tests that run them so to skip with; "" when it can.
+    std::string cannot_lock_out;
     std::vector<std::string> expected_file;
     std::vector<std::string> expected_console;
 };
 
 TEST_F(Outputs, AWriteProtectedFileIsNotReplaced) {
+    if (!cannot_lock_out.empty()) {
+        GTEST_SKIP() << cannot_lock_out;
+    }
     const int uid = locked_out_user();
     for (std::size_t i = 0; i < programs().size(); ++i) {
         const program& p = programs()[i];
@@ -160,6 +170,9 @@ TEST_F(Outputs, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     if (::geteuid() == 0 && !testsupport::run_as_another_user()) {
         GTEST_SKIP() << "a folder is read-only only for another user than root, which these "
                         "programs cannot be run as";
+    }
+    if (!cannot_lock_out.empty()) {
+        GTEST_SKIP() << cannot_lock_out;
     }
     const int uid = locked_out_user();
     fs::create_directory(dir / "ro");
@@ -196,6 +209,9 @@ TEST_F(Outputs, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
 TEST_F(Outputs, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
     if (::geteuid() != 0 || !testsupport::run_as_another_user()) {
         GTEST_SKIP() << "needs root, to give a file to one user and run the programs as another";
+    }
+    if (!cannot_lock_out.empty()) {
+        GTEST_SKIP() << cannot_lock_out;
     }
     const int runner = locked_out_user(); // nobody
     const int owner = 1;                  // daemon
@@ -428,6 +444,9 @@ TEST_F(Outputs, InPlaceTheOldContentsSurviveAFileSizeLimit) {
         GTEST_SKIP() << "Windows has no file-size limit, and Wine ends by Linux's SIGXFSZ";
     }
     // Room for the new contents is reserved before the old are touched.
+    if (!cannot_lock_out.empty()) {
+        GTEST_SKIP() << cannot_lock_out;
+    }
     const int uid = locked_out_user();
     fs::create_directory(dir / "ro");
     for (std::size_t i = 1; i < programs().size(); ++i) {

@@ -105,6 +105,15 @@ bool run_as_another_user() {
     return !programs_run_by_wine();
 }
 
+std::string why_user_cannot_run(int uid, const std::string& program, const std::string& dir) {
+    const run_result r = run_shell("exec " + program + " 2>&1", dir, uid);
+    if (r.status == 1 && r.output.rfind("Wrong number of parameters\r\n", 0) == 0) {
+        return "";
+    }
+    return "user " + std::to_string(uid) + " cannot run " + program + " in " + dir + " (status " +
+           std::to_string(r.status) + "): " + r.output.substr(0, 300);
+}
+
 std::string name_in_usage(const std::string& program) {
     if (!programs_run_by_wine()) {
         return program;

@@ -96,6 +96,14 @@ bool linux_device_files();
 // only for the user who owns its Windows folder (its prefix).
 bool run_as_another_user();
 
+// Why the user `uid` cannot run `program` (a command line for bash, such as
+// "./trk2scene" for a copy in the folder) in the folder `dir`, as run_shell
+// runs it: "" when it can (its usage message comes back), else what came
+// back instead. A folder that the user cannot enter from the root (a
+// private TMPDIR, a checkout closed to others) stops every program run so;
+// the tests of permissions skip with this reason there.
+std::string why_user_cannot_run(int uid, const std::string& program, const std::string& dir);
+
 // The name of the program run as `program` gives it, as its usage message
 // shows it (argv[0]): that path; for the Windows build's programs, which Wine
 // starts by their Windows names, the full name of the .exe beside the folder

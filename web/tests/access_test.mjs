@@ -16,7 +16,13 @@
 // - a lost WebGL context: the page fails with a message that says so, and
 //   shows the scene again when the context comes back.
 //
-//   node access_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR
+//   node access_test.mjs PAGE NATIVE_BUILD SOURCE_DIR WORK_DIR [timed | untimed]
+//
+// The page's promises of time (a library too heavy to draw refused at once,
+// with no long task) hold only with no other browser beside it: `timed` runs
+// them alone, `untimed` the rest, which may run beside other tests (the web
+// preset runs the two as web_access_timed, alone, and web_access); neither,
+// every test.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -27,6 +33,9 @@ import { PNG } from 'pngjs';
 import { changedBox, colours, openPageUnderTest, pixelsOf, startRed, withCode } from './page.mjs';
 
 const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
+const part = process.argv[6];
+const timedTest = part === 'untimed' ? () => {} : test;
+const untimedTest = part === 'timed' ? () => {} : test;
 const scratch = Native.workspace(work);
 const native = new Native(nativeBuild, sourceDir, scratch);
 const decode = (bytes) => new TextDecoder().decode(bytes);
@@ -55,7 +64,7 @@ async function fresh({ circuit = true } = {}) {
 const focused = () => ui.page.evaluate(() => document.activeElement?.id ?? '');
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
-test('the closed sample list: arrow keys choose, Enter opens', async () => {
+untimedTest('the closed sample list: arrow keys choose, Enter opens', async () => {
   await fresh({ circuit: false });
   const names = await ui.page.$$eval('#sample option', (options) => options.map((o) => o.value));
   await ui.page.focus('#sample');
@@ -69,7 +78,7 @@ test('the closed sample list: arrow keys choose, Enter opens', async () => {
   assert.deepEqual(await ui.tracks(), [[names[3], true]]);
 });
 
-test('every button, tab and field has a name of its own', async () => {
+untimedTest('every button, tab and field has a name of its own', async () => {
   await fresh();
   const tree = await ui.page.accessibility.snapshot({ interestingOnly: true });
   const named = new Map();
@@ -96,7 +105,7 @@ test('every button, tab and field has a name of its own', async () => {
   assert.equal(await ui.page.$eval('#status', (e) => e.getAttribute('role')), 'status');
 });
 
-test('the tabs follow the arrow keys, Home and End', async () => {
+untimedTest('the tabs follow the arrow keys, Home and End', async () => {
   await fresh();
   const selected = () => ui.page.$$eval('#tabs [role=tab]', (tabs) => tabs.map((t) =>
     [t.id, t.getAttribute('aria-selected'), t.tabIndex]));
@@ -116,7 +125,7 @@ test('the tabs follow the arrow keys, Home and End', async () => {
   }
 });
 
-test('the 3-D view by keyboard: turn, zoom, move, step through the objects', async () => {
+untimedTest('the 3-D view by keyboard: turn, zoom, move, step through the objects', async () => {
   await fresh();
   const canvas = await ui.page.$('#scene-3d canvas');
   assert.deepEqual(await canvas.evaluate((c) => [c.tabIndex, c.getAttribute('aria-label'),
@@ -153,7 +162,7 @@ test('the 3-D view by keyboard: turn, zoom, move, step through the objects', asy
   assert.equal(await ui.page.$eval('#picked', (e) => e.getAttribute('aria-live')), 'polite');
 });
 
-test('the top view at full size by keyboard', async () => {
+untimedTest('the top view at full size by keyboard', async () => {
   await fresh();
   await ui.click('tab-top');
   await ui.page.focus('#top-full');
@@ -167,7 +176,7 @@ test('the top view at full size by keyboard', async () => {
     document.getElementById('scene-top').classList.contains('full')]), ['false', false]);
 });
 
-test('a file refused beside a track that converts stays listed', async () => {
+untimedTest('a file refused beside a track that converts stays listed', async () => {
   await fresh({ circuit: false });
   const big = join(scratch, 'big.trk');
   writeFileSync(big, Buffer.alloc(16 * 1024 * 1024 + 1));
@@ -183,7 +192,7 @@ test('a file refused beside a track that converts stays listed', async () => {
   assert.equal(await ui.page.$eval('#refused', (list) => list.hidden), true);
 });
 
-test('messages styled by what they are, the verdict in plain words first', async () => {
+untimedTest('messages styled by what they are, the verdict in plain words first', async () => {
   await fresh();
   assert.equal(await ui.text('status'), 'Converted: circuit.trk (exit status 0).');
   assert.equal(await ui.text('messages'), circuitMessages);
@@ -203,7 +212,7 @@ test('messages styled by what they are, the verdict in plain words first', async
                'status 1).');
 });
 
-test('a file that does not look like a track says so', async () => {
+untimedTest('a file that does not look like a track says so', async () => {
   await fresh();
   assert.equal(await ui.text('track-notes'), '', 'the circuit looks like a track');
   // 17 bytes: the cells of row 30, columns 1 to 17, hold element code 0; the
@@ -218,7 +227,7 @@ test('a file that does not look like a track says so', async () => {
                'Element codes not in the element list, which place nothing: 255 (883 cells)\r\n');
 });
 
-test('a text that failed: marked where it failed; typed back, the track as it is', async () => {
+untimedTest('a text that failed: marked where it failed; typed back, the track as it is', async () => {
   await fresh();
   await ui.click('tab-text');
   const text = await ui.trackText();
@@ -246,7 +255,7 @@ test('a text that failed: marked where it failed; typed back, the track as it is
   assert.deepEqual(await ui.tracks(), [['circuit.trk', true]]);
 });
 
-test('a lost WebGL context fails the page, and its return shows the scene again', async () => {
+untimedTest('a lost WebGL context fails the page, and its return shows the scene again', async () => {
   await fresh();
   const lose = () => ui.page.evaluate(() => {
     window.loseContext = document.querySelector('#scene-3d canvas').getContext('webgl2')
@@ -267,7 +276,7 @@ test('a lost WebGL context fails the page, and its return shows the scene again'
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), false);
 });
 
-test('a library that would freeze the 3-D view: refused at once, never a long task', async () => {
+timedTest('a library that would freeze the 3-D view: refused at once, never a long task', async () => {
   await fresh();
   // The grass, on most cells of the circuit, made of 300 full rings:
   // 300 x 24 steps x 8 triangles each, about 48 million triangles to draw.
@@ -302,7 +311,7 @@ test('a library that would freeze the 3-D view: refused at once, never a long ta
   assert.equal(await run(ui.page, () => ui.click('mdls4zu-default')), 'ready');
 });
 
-test('pictures of the views as PNG files, and the top view printed on one page', async () => {
+untimedTest('pictures of the views as PNG files, and the top view printed on one page', async () => {
   await fresh();
   await ui.page.select('#picture-size-3d', '1920x1080');
   const threeD = await ui.download('3-D picture', '#save-3d');
@@ -343,7 +352,7 @@ async function violations(state) {
   return found.map((v) => `${state}: ${v}`);
 }
 
-test('axe-core: no violation of WCAG 2.1 A and AA in any state', async () => {
+untimedTest('axe-core: no violation of WCAG 2.1 A and AA in any state', async () => {
   // (axe-core is a script of the test's: the page's own policy would refuse
   // it, so it is set aside for this test alone.)
   await ui.page.setBypassCSP(true);
