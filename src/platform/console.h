@@ -14,6 +14,10 @@ namespace platform {
 // - A write to a standard output whose reader has gone away fails with EPIPE
 //   instead of ending the process with SIGPIPE (SIGPIPE is ignored for the
 //   whole run; the programs start no other program).
+// - A write past a file-size limit (ulimit -f) fails with EFBIG instead of
+//   ending the process with SIGXFSZ, which is ignored for the whole run too:
+//   a message written to standard output that is itself the output file at
+//   its limit (/dev/stdout) fails like any other console write.
 // - Standard input, output and error that were closed at the start are
 //   opened again, so that no file the run opens takes their numbers: standard
 //   input on /dev/null (it reads as empty), standard output and error on a

@@ -27,6 +27,10 @@ int dead_end() {
 
 void keep_going_without_console() {
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit a write fails (EFBIG) instead of ending the
+    // process, for the console as for the output file: a message about an
+    // output that reached the limit may go to that very file (/dev/stdout).
+    std::signal(SIGXFSZ, SIG_IGN);
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
             continue;

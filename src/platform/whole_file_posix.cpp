@@ -162,7 +162,14 @@ int create_temporary(int dir, const std::string& folder, const std::string& name
     }
     constexpr std::size_t suffix = 7; // ".XXXXXX"
     const auto room = static_cast<std::size_t>(longest);
-    const std::size_t keep = std::min(name.size(), room > suffix ? room - suffix : 0);
+    std::size_t keep = std::min(name.size(), room > suffix ? room - suffix : 0);
+    // Cut between characters, never inside one of UTF-8: a name that is
+    // text stays text (Node.js, under the programs built for it, takes a
+    // path as text and would make a cut character three bytes of U+FFFD).
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80) {
+        --keep;
+    }
     temp.dir = dir;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const removal_held held;

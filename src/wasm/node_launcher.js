@@ -19,10 +19,54 @@
 // arguments; its exit status becomes the process's. (Node.js sets every
 // signal but SIGPIPE and SIGXFSZ back to its default action when it starts,
 // so a signal that the shell ignored for the program is not ignored here.)
+//
+// Node.js hands a program its arguments as text, decoded from UTF-8: an
+// argument whose bytes are not UTF-8 would reach the program changed (each
+// bad byte as U+FFFD), and name another file than the one given. Such an
+// argument is refused before the program starts, with a message that says
+// why, exit status 1; the arguments' own bytes are read from
+// /proc/self/cmdline (where there is none, Node.js's text is taken as it is).
 var t2sThreads = require('worker_threads');
 if (t2sThreads.isMainThread) {
+  var t2sNotUtf8 = t2sArgumentNotUtf8();
+  if (t2sNotUtf8 !== 0) {
+    process.stdout.write('Argument ' + t2sNotUtf8 + ' is not UTF-8: under Node.js a name must ' +
+                         'be UTF-8 text\r\n');
+    process.exitCode = 1;
+    return;
+  }
   t2sRunOnAWorker(t2sThreads);
   return; // the program itself runs on the worker
+}
+
+// The number (from 1) of the first of the program's arguments whose bytes
+// are not UTF-8, or 0.
+function t2sArgumentNotUtf8() {
+  var bytes;
+  try {
+    bytes = require('fs').readFileSync('/proc/self/cmdline');
+  } catch (e) {
+    return 0;
+  }
+  var words = [];
+  for (var start = 0; start < bytes.length;) {
+    var end = bytes.indexOf(0, start);
+    if (end < 0) {
+      end = bytes.length;
+    }
+    words.push(bytes.subarray(start, end));
+    start = end + 1;
+  }
+  var count = process.argv.length - 2;
+  var utf8 = new TextDecoder('utf-8', { fatal: true });
+  for (var i = 0; i < count; ++i) {
+    try {
+      utf8.decode(words[words.length - count + i]);
+    } catch (e) {
+      return i + 1;
+    }
+  }
+  return 0;
 }
 
 function t2sRunOnAWorker(threads) {

@@ -244,18 +244,65 @@ TEST_F(Outputs, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
 
 TEST_F(Outputs, TheLongestNamesAreWritten) {
     // 252 bytes: the temporary name of the old writer (the name and seven
-    // more) did not fit; 255 is the longest a folder takes.
+    // more) did not fit; 255 is the longest a folder takes. A temporary name
+    // keeps the name's first 248 bytes (255 less ".XXXXXX"), which here end
+    // inside a character: byte 248 of "a" and 124 or 127 "é" (two bytes
+    // each) is the second of an "é", of 85 "€" (three bytes) the third.
+    std::string e_acute;
+    std::string euro;
+    for (int i = 0; i < 127; ++i) {
+        e_acute += "\xc3\xa9";
+        euro += i < 85 ? "\xe2\x82\xac" : "";
+    }
+    std::vector<std::string> names = {std::string(252, 'n'), std::string(255, 'n'),
+                                      "a" + e_acute.substr(0, 248), "a" + e_acute, euro};
+    if (testsupport::programs_run_by_wine()) {
+        // Windows counts a name's length in UTF-16 units (255 at most), and
+        // cuts its temporary names so; Wine keeps them on Linux as UTF-8,
+        // where a folder takes 255 bytes: there the temporary name of a
+        // name of 249 bytes of "é" (125 units) is 256 bytes, which only
+        // Wine's mapping refuses.
+        names.resize(2);
+    }
     for (std::size_t i = 0; i < programs().size(); ++i) {
         const program& p = programs()[i];
         SCOPED_TRACE(p.name);
-        for (const std::size_t length : {252, 255}) {
-            const std::string name(length, 'n');
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name.size());
             const std::size_t before = entries(dir.path());
             const run_result r = run(p, name);
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(read_file(dir / name), expected_file[i]);
             fs::remove(dir / name);
             EXPECT_EQ(entries(dir.path()), before);
+        }
+    }
+}
+
+TEST_F(Outputs, ANameThatIsNotUtf8IsWrittenAsGivenOrRefused) {
+    if (testsupport::programs_run_by_wine()) {
+        GTEST_SKIP() << "Wine turns a name's bytes into Windows' UTF-16 by its own code page";
+    }
+    // "o" and the byte 0xE9 (é in Latin-1), which is no UTF-8: the native
+    // programs write the file of that very name; under Node.js, which takes
+    // arguments as UTF-8 text and would name another file, the programs
+    // refuse it and write nothing.
+    const std::string name = "o\xe9.out";
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        const std::size_t before = entries(dir.path());
+        const run_result r = run(p, name);
+        if (testsupport::programs_run_by_nodejs()) {
+            EXPECT_EQ(r.output, "Argument 2 is not UTF-8: under Node.js a name must be UTF-8 "
+                                "text\r\n");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(entries(dir.path()), before) << "no file made";
+        } else {
+            EXPECT_EQ(r.output, expected_console[i]);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(read_file(dir / name), expected_file[i]);
+            fs::remove(dir / name);
         }
     }
 }
@@ -436,6 +483,32 @@ TEST_F(Outputs, AFileSizeLimitFailsTheRunAndLeavesNothing) {
         EXPECT_EQ(run(p, "out", "", -1, "ulimit -f 1; ").status, 1);
         EXPECT_EQ(read_file(dir / "out"), "old");
         fs::remove(dir / "out");
+    }
+}
+
+TEST_F(Outputs, AFileSizeLimitOnStandardOutputFailsTheRun) {
+    if (!testsupport::linux_device_files()) {
+        GTEST_SKIP() << "names standard output as /dev/stdout, Linux's device file, which these "
+                        "programs do not have";
+    }
+    // Standard output redirected to a file, and the output named
+    // /dev/stdout: at a limit of 1 KiB the output stops after its first
+    // 1024 bytes, and so does the message that says so, which has no room
+    // left; the run ends with status 1, not by SIGXFSZ (status 153 from the
+    // shell). The converter's scene is made larger than 1 KiB by a library
+    // of 2 KiB (a comment line in front of ours).
+    write_file(dir / "src/mdls4zu", "# " + std::string(2000, 'x') + "\n" + library);
+    for (std::size_t i = 0; i < programs().size(); ++i) {
+        const program& p = programs()[i];
+        SCOPED_TRACE(p.name);
+        const std::string whole =
+            i == 0 ? header + crlf("# " + std::string(2000, 'x') + "\n" + library)
+                   : expected_file[i];
+        ASSERT_GT(whole.size(), 1024u);
+        const run_result r = run(p, "/dev/stdout", "> log", -1, "ulimit -f 1; ");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(dir / "log"), whole.substr(0, 1024));
+        fs::remove(dir / "log");
     }
 }
 
