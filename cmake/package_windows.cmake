@@ -1,6 +1,7 @@
 # The Windows zip (`cmake --workflow --preset windows`, or `cpack -G ZIP` in
 # the Windows build tree): build/windows/package/trk2scene-<version>-windows-x86_64.zip,
-# one folder that is the working directory of a run:
+# with its SHA-256 beside it (the .zip.sha256 file, as `sha256sum` writes it,
+# for `sha256sum -c`), one folder that is the working directory of a run:
 #
 #   trk2scene.exe scene2svg.exe scene2gltf.exe trk2txt.exe txt2trk.exe
 #   src/zuxlist src/mdls4zu           the default element list and model library
@@ -29,4 +30,5 @@ set(CPACK_PACKAGE_FILE_NAME "trk2scene-${PROJECT_VERSION}-windows-x86_64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 include(CPack)

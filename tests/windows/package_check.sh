@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows zip, made afresh into a scratch folder by cpack: it holds the
+# The Windows zip, made afresh into a scratch folder by cpack, with a
+# SHA-256 file beside it that sha256sum checks: it holds the
 # five programs, src/zuxlist and src/mdls4zu (the repository's own, byte for
 # byte), README.md, windows.md, LICENSE.txt and the web page (where it has
 # been built, build/web/trk2scene.html) in one folder; and, run
@@ -15,6 +16,10 @@ trap 'rm -rf "$scratch"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
 zip=$(ls "$scratch"/package/trk2scene-*-windows-x86_64.zip)
+# Its SHA-256 beside it, as sha256sum writes and checks it.
+[ -f "$zip.sha256" ] || { echo "package_check: no $(basename "$zip").sha256 beside the zip" >&2; exit 1; }
+(cd "$scratch/package" && sha256sum --check --strict --quiet "$(basename "$zip").sha256") ||
+  { echo "package_check: the zip's SHA-256 file does not check" >&2; exit 1; }
 (cd "$scratch" && cmake -E tar xf "$zip")
 folder=$(basename "$zip" .zip)
 cd "$scratch/$folder"
