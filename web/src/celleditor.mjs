@@ -35,9 +35,11 @@ export class CellEditor {
   #palette;
   #pictures;
   #tool = 'paint';
-  #track;            // the track shown, and its names
+  #track;            // the track whose cells are shown, and its names
   #names;
+  #showing;          // the track whose cells are being read to be shown
   #codes;            // { element, terrain } of the cells as shown (900 codes each)
+  #stale = false;    // whether the track may differ from #codes (see stale)
   #starts = [];      // its start elements
   #drawn = [];       // per cell, what was drawn there
   #dataShown;        // the element list and library of the palette and pictures
@@ -105,18 +107,24 @@ export class CellEditor {
 
   // The page's run of `track` (named `names`) has ended: the grid shows its
   // cells as the module reads them, and its start elements.
+  //
+  // Until its cells are in, the grid shows the track it showed before, and a
+  // stroke made meanwhile changes that one: a change goes to the track whose
+  // cells it was made on.
   async show(track, names) {
-    this.#track = track;
-    this.#names = names;
+    this.#showing = track;
     this.#e.toggle.disabled = false;
     await this.showData();
     const programs = await this.#programs();
     const data = this.#dataShown;
     const [cells, starts] = await Promise.all([programs.cells(track.bytes, names),
                                                programs.starts(track.bytes, names, data)]);
-    if (track !== this.#track) {
-      return; // another track has been shown meanwhile
+    if (track !== this.#showing) {
+      return; // another track is being shown meanwhile
     }
+    this.#track = track;
+    this.#names = names;
+    this.#stale = false;
     this.#messages.cells = decoder.decode(cells.messages);
     this.#codes = cells.status === 0 ? { element: cells.element, terrain: cells.terrain }
                                      : undefined;
@@ -131,6 +139,17 @@ export class CellEditor {
     this.#showMessages();
     if (this.#grid.hovered) {
       this.#hover(...this.#grid.hovered);
+    }
+  }
+
+  // `track` is changing by other means than the map (a text applied, Undo,
+  // Redo, Revert): until the grid shows it again (show), the codes it shows
+  // may not be the track's, so a stroke or a fill hands on every cell it
+  // paints, whatever code the cell shows, and the module makes of them what
+  // changes.
+  stale(track) {
+    if (track === this.#track) {
+      this.#stale = true;
     }
   }
 
@@ -256,7 +275,7 @@ export class CellEditor {
       return;
     }
     const i = indexOf(column, row);
-    if (this.#codes[brush.layer][i] !== brush.code) {
+    if (this.#stale || this.#codes[brush.layer][i] !== brush.code) {
       this.#codes[brush.layer][i] = brush.code;
       this.#stroke.set(i, { column, row, layer: brush.layer, code: brush.code });
       this.#draw([i]);
@@ -280,7 +299,7 @@ export class CellEditor {
     for (let row = Math.min(r1, r2); row <= Math.max(r1, r2); row++) {
       for (let column = Math.min(c1, c2); column <= Math.max(c1, c2); column++) {
         const i = indexOf(column, row);
-        if (this.#codes[brush.layer][i] !== brush.code) {
+        if (this.#stale || this.#codes[brush.layer][i] !== brush.code) {
           this.#codes[brush.layer][i] = brush.code;
           changes.push({ column, row, layer: brush.layer, code: brush.code });
         }

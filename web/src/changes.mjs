@@ -14,6 +14,8 @@
 // the track is then as it was.
 import { namesFor } from './programs.mjs';
 
+const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+
 export class TrackChanges {
   #programs;
   #list;
@@ -36,6 +38,9 @@ export class TrackChanges {
         track,
         failed: { ...made, verdict: 'Not changed', what: `setCells, exit status ${made.status}` },
       };
+    }
+    if (sameBytes(made.track, track.bytes)) {
+      return { track }; // every cell held its code already: no step to undo
     }
     const text = await this.#carried(programs, track, track.text, made.track);
     return this.#record(track, { bytes: made.track, text }, what);

@@ -211,7 +211,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   editor.show(track, run.text.text, decode(run.text.messages), track.note,
               kindOf(run.text, 'report'));
   if (run.svg?.svg !== undefined) {
-    $('save-top').disabled = !topView.show(run.svg.svg);
+    $('save-top').disabled = !topView.show(run.svg.svg, run.svg.shapes);
   } else {
     topView.clear('No scene to show from above.');
     $('save-top').disabled = true;
@@ -266,6 +266,10 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
 // track not shown only changes that track. A change the module refused
 // leaves the track as it was and shows the module's message.
 function change(track, make, working, { stroke = false, onFailed = () => {} } = {}) {
+  if (!stroke) {
+    // The map does not show this change until the track is converted again.
+    cellEditor.stale(track);
+  }
   enqueue(async () => {
     setState('working');
     setStatus(working);

@@ -145,9 +145,11 @@ export class Palette {
         button.setAttribute('aria-pressed', String(chosen));
       }
     }
+    this.#filter();
   }
 
-  // Hides the buttons the search leaves out.
+  // Hides the buttons the search leaves out, but for the codes chosen (a
+  // code picked from a cell shows, whatever the search).
   #filter() {
     const words = this.#search.value.toLowerCase().split(/\s+/).filter((w) => w !== '');
     let shown = 0;
@@ -155,7 +157,7 @@ export class Palette {
       for (const button of this.#lists[layer].children) {
         const code = button.dataset[layer];
         const match = words.every((w) => code.startsWith(w) || button.dataset.search.includes(w));
-        button.hidden = !match;
+        button.hidden = !match && this.#chosen[layer] !== Number(code);
         shown += match;
       }
     }

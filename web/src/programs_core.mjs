@@ -2,6 +2,8 @@
 // page's worker (worker.mjs): each method takes and gives what structured
 // cloning carries (bytes, strings, numbers and plain objects of them).
 
+import { svgShapes } from './svgshapes.mjs';
+
 // The most pictures the module draws in one call.
 const picturesPerCall = 256;
 
@@ -28,7 +30,8 @@ export class Programs {
   }
 
   // The rest of what the page shows of a track whose sceneRun gave `scene`:
-  // { svg, text, notes }, scene2svg's result (absent without a scene),
+  // { svg, text, notes }, scene2svg's result (absent without a scene; with
+  // the number of shapes its picture draws, svgshapes.mjs, in `shapes`),
   // trk2txt's, and the module's notes on what does not look like a track.
   otherRuns(track, scene, names, { zuxlist }) {
     const runs = {
@@ -37,6 +40,9 @@ export class Programs {
     };
     if (scene !== undefined) {
       runs.svg = this.#t2s.sceneToSvg(scene, { name: names.scene });
+      if (runs.svg.svg !== undefined) {
+        runs.svg.shapes = svgShapes(new TextDecoder().decode(runs.svg.svg));
+      }
     }
     return runs;
   }

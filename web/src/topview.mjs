@@ -13,39 +13,12 @@ import DOMPurify from 'dompurify';
 const svgNamespace = 'http://www.w3.org/2000/svg';
 
 // The most shapes the view draws: the polygons of the picture, each model's
-// counted once for every <use> of it. A browser takes a second and more to
+// counted once for every <use> of it (svgshapes.mjs, counted in the page's
+// worker). A browser takes a second and more to
 // lay out a few hundred thousand (every <use> is a copy of what it shows);
 // a picture with more is not shown, and can be downloaded. The full-grid
 // sample draws some ten thousand.
 export const shapeBudget = 100_000;
-
-// The polygons `root` draws, each <use> counted as what it refers to.
-function shapesOf(root) {
-  const inside = new Map();
-  const count = (element) => {
-    if (element.localName === 'use') {
-      const target = (element.getAttribute('href') ?? '').slice(1);
-      if (!inside.has(target)) {
-        inside.set(target, 0); // (a <use> of itself, or of a <use> of it, counts nothing)
-        const referred = root.querySelector(`[id="${CSS.escape(target)}"]`);
-        inside.set(target, referred ? count(referred) : 0);
-      }
-      return inside.get(target);
-    }
-    if (element.localName === 'polygon' || element.localName === 'path' ||
-        element.localName === 'circle') {
-      return 1;
-    }
-    let sum = 0;
-    for (const child of element.children) {
-      if (child.localName !== 'defs') {
-        sum += count(child);
-      }
-    }
-    return sum;
-  };
-  return count(root);
-}
 
 export class TopView {
   #container;
@@ -94,9 +67,16 @@ export class TopView {
     }
   }
 
-  // Shows the SVG bytes `svg`; false when they are not an SVG document.
-  show(svg) {
+  // Shows the SVG bytes `svg`, which draw `shapes` shapes (svgshapes.mjs);
+  // false when they are more than the budget, which is said before anything
+  // of the picture is read, or not an SVG document.
+  show(svg, shapes) {
     this.#svg = undefined;
+    if (!(shapes <= shapeBudget)) {
+      this.clear(`The picture from above has ${shapes} shapes to draw, more than the ` +
+                 `${shapeBudget} this page draws: download the .svg to see it.`);
+      return false;
+    }
     const text = new TextDecoder().decode(svg);
     const parsed = new DOMParser().parseFromString(text, 'image/svg+xml');
     const root = parsed.documentElement;
@@ -114,12 +94,6 @@ export class TopView {
       if (!target.startsWith('#')) {
         use.remove();
       }
-    }
-    const shapes = shapesOf(root);
-    if (shapes > shapeBudget) {
-      this.clear(`The picture from above has ${shapes} shapes to draw, more than the ` +
-                 `${shapeBudget} this page draws: download the .svg to see it.`);
-      return false;
     }
     this.#container.replaceChildren(document.importNode(root, true));
     this.#full.disabled = false;

@@ -25,6 +25,7 @@
 // every test.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createDeflateRaw } from 'node:zlib';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { run, watchStates } from './browser.mjs';
@@ -276,39 +277,112 @@ untimedTest('a lost WebGL context fails the page, and its return shows the scene
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), false);
 });
 
-timedTest('a library that would freeze the 3-D view: refused at once, never a long task', async () => {
-  await fresh();
-  // The grass, on most cells of the circuit, made of 300 full rings:
-  // 300 x 24 steps x 8 triangles each, about 48 million triangles to draw.
-  const ours = readFileSync(join(sourceDir, 'src/mdls4zu'), 'utf8');
-  const grass = /model 82 grass\n(colour [^\n]*\n)box [^\n]*\n/;
-  assert.match(ours, grass);
-  const heavy = join(scratch, 'rings.mdls4zu');
-  writeFileSync(heavy, ours.replace(grass, (all, colour) =>
-    `model 82 grass\n${colour}${'arc 0 0 1 2 0 360 0 1\n'.repeat(300)}`));
+// The grass, on most cells of the circuit, made of 300 full rings (300 x 24
+// steps x 8 triangles each, about 48 million triangles to draw), or of
+// 20,000 (a top view of 17 million polygons, 11 MB of SVG).
+for (const rings of [300, 20_000]) {
+  timedTest(`a library that would freeze the views (${rings} rings): refused at once, never ` +
+            'a long task', async () => {
+    await fresh();
+    const ours = readFileSync(join(sourceDir, 'src/mdls4zu'), 'utf8');
+    const grass = /model 82 grass\n(colour [^\n]*\n)box [^\n]*\n/;
+    assert.match(ours, grass);
+    const heavy = join(scratch, 'rings.mdls4zu');
+    writeFileSync(heavy, ours.replace(grass, (all, colour) =>
+      `model 82 grass\n${colour}${'arc 0 0 1 2 0 360 0 1\n'.repeat(rings)}`));
+    await ui.page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        window.longTasks.push(...list.getEntries().map((e) => Math.round(e.duration)));
+      }).observe({ type: 'longtask' });
+    });
+    const started = Date.now();
+    assert.equal(await ui.hand(heavy, 'mdls4zu-file'), 'failed');
+    // (Under half a second on a quiet machine, docs/performance.md; the bound here
+    // leaves room for a machine busy with other builds, and still fails the
+    // page that drew the scene, which froze for minutes.)
+    // (The 20,000 rings take the page's worker some seconds to convert; the
+    // page answers meanwhile.)
+    const took = Date.now() - started;
+    assert.ok(took < (rings === 300 ? 5000 : 30_000), `settled after ${took} ms`);
+    assert.match(await ui.text('status'), /^Converted, but not shown in 3-D: circuit\.trk: the scene has \d+ triangles to draw, more than the 1000000 this 3-D view draws \(exit status 0\)\.$/);
+    // A moment for whatever the page still draws, then no task of 200 ms or more.
+    await pause(500);
+    const long = await ui.page.evaluate(() => window.longTasks);
+    assert.ok(long.every((ms) => ms < 200), `long tasks: ${long.join(', ')} ms`);
+    // Nor is the top view: 839 grass cells of `rings` rings each, a polygon
+    // a ring. The rest is shown, and the built-in library brings both back.
+    assert.match(await ui.text('scene-top'), /^The picture from above has \d+ shapes to draw, more than the 100000 this page draws: download the \.svg to see it\.$/);
+    assert.equal(await ui.page.$eval('#download-svg', (b) => b.disabled), false);
+    assert.equal(await run(ui.page, () => ui.click('mdls4zu-default')), 'ready');
+  });
+}
+
+// The raw deflate (RFC 1951) of `mebibytes` MiB of zeros, made a MiB at a
+// time.
+async function deflatedZeros(mebibytes) {
+  const deflate = createDeflateRaw({ level: 9 });
+  const parts = [];
+  deflate.on('data', (part) => parts.push(part));
+  const ended = new Promise((done) => deflate.on('end', done));
+  const zeros = Buffer.alloc(1 << 20);
+  for (let i = 0; i < mebibytes; i++) {
+    if (!deflate.write(zeros)) {
+      await new Promise((done) => deflate.once('drain', done));
+    }
+  }
+  deflate.end();
+  await ended;
+  return Buffer.concat(parts);
+}
+
+// The part after '#' of `hash` taken by the page open: the time from the
+// change of address to the page's refusal (state "failed"), the main
+// thread's long tasks meanwhile, and the refusal said.
+async function refusedLink(hash) {
+  await fresh({ circuit: false });
   await ui.page.evaluate(() => {
     window.longTasks = [];
     new PerformanceObserver((list) => {
       window.longTasks.push(...list.getEntries().map((e) => Math.round(e.duration)));
     }).observe({ type: 'longtask' });
   });
-  const started = Date.now();
-  assert.equal(await ui.hand(heavy, 'mdls4zu-file'), 'failed');
-  // (Under half a second on a quiet machine, docs/performance.md; the bound here
-  // leaves room for a machine busy with other builds, and still fails the
-  // page that drew the scene, which froze for minutes.)
-  const took = Date.now() - started;
-  assert.ok(took < 5000, `settled after ${took} ms`);
-  assert.match(await ui.text('status'), /^Converted, but not shown in 3-D: circuit\.trk: the scene has \d+ triangles to draw, more than the 1000000 this 3-D view draws \(exit status 0\)\.$/);
-  // A moment for whatever the page still draws, then no task of 200 ms or more.
-  await pause(500);
-  const long = await ui.page.evaluate(() => window.longTasks);
-  assert.ok(long.every((ms) => ms < 200), `long tasks: ${long.join(', ')} ms`);
-  // Nor is the top view: 839 grass cells of 300 rings each, a polygon a
-  // ring. The rest is shown, and the built-in library brings both back.
-  assert.match(await ui.text('scene-top'), /^The picture from above has \d+ shapes to draw, more than the 100000 this page draws: download the \.svg to see it\.$/);
-  assert.equal(await ui.page.$eval('#download-svg', (b) => b.disabled), false);
-  assert.equal(await run(ui.page, () => ui.click('mdls4zu-default')), 'ready');
+  const took = await ui.page.evaluate((fragment) => new Promise((done) => {
+    const started = performance.now();
+    new MutationObserver((records, watch) => {
+      if (document.documentElement.dataset.state === 'failed') {
+        watch.disconnect();
+        done(performance.now() - started);
+      }
+    }).observe(document.documentElement, { attributeFilter: ['data-state'] });
+    location.hash = fragment;
+  }), hash);
+  await pause(300);
+  return { took, long: await ui.page.evaluate(() => window.longTasks),
+           status: await ui.text('status') };
+}
+
+timedTest('a link that inflates to gigabytes: refused at once, never a long task', async () => {
+  // 700 MiB of zeros deflate to some 700 KB, about 950,000 characters of
+  // base64url: a link shorter than the longest the page makes, whose track
+  // is more than the 16 MiB the page reads.
+  const bomb = (await deflatedZeros(700)).toString('base64url');
+  assert.ok(bomb.length < 1_000_000);
+  const inflating = await refusedLink(`#name=zeros.trk&track=${bomb}`);
+  assert.equal(inflating.status, 'The track of this link is larger than 16777216 bytes, the ' +
+                                 'most this page reads');
+  assert.ok(inflating.took < 1000, `refused after ${Math.round(inflating.took)} ms`);
+  assert.ok(inflating.long.every((ms) => ms < 200), `long tasks: ${inflating.long.join(', ')} ms`);
+  // Longer than the longest link the page makes: refused unread.
+  const fragment = `#name=long.trk&track=${'A'.repeat(1_000_000)}`;
+  const long = await refusedLink(fragment);
+  assert.equal(long.status, `This link is ${fragment.length} characters long after its '#', ` +
+                            'more than the 1000000 of the longest link this page makes: it is ' +
+                            'not read');
+  assert.ok(long.took < 1000, `refused after ${Math.round(long.took)} ms`);
+  assert.ok(long.long.every((ms) => ms < 200), `long tasks: ${long.long.join(', ')} ms`);
+  // (The page's address without the link again, for the tests after it.)
+  await ui.page.evaluate(() => history.replaceState(null, '', location.pathname));
 });
 
 untimedTest('pictures of the views as PNG files, and the top view printed on one page', async () => {

@@ -383,8 +383,19 @@ test('a rectangle filled, from one corner to the other', async () => {
 
 test('a pick takes a cell\'s codes; a second start element turns the scene', async () => {
   await ui.choose('element', 4);
+  // The palette filtered to the ramps: the codes picked show all the same.
+  await ui.page.$eval('#palette-search', (field) => {
+    field.value = 'ramp';
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  });
   await ui.pick(8, 17);
   assert.deepEqual(await ui.chosen(), { element: 70, terrain: 1 });
+  assert.deepEqual(await ui.page.$$eval('#palette [aria-pressed=true]', (buttons) =>
+    buttons.map((b) => b.hidden)), [false, false], 'the codes picked are shown');
+  await ui.page.$eval('#palette-search', (field) => {
+    field.value = '';
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  });
   // The tool is the brush again, and paints the start straight at (3, 25),
   // element byte 30 x 5 + 2 = 152: met after (8, 17), it turns the scene.
   assert.equal(await ui.page.$eval('#tool-paint', (b) => b.getAttribute('aria-pressed')), 'true');

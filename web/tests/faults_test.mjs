@@ -12,6 +12,12 @@
 // - Work vanishing: an edit not applied stays with its track while another
 //   track is shown; an applied text stays as the reader wrote it, with its
 //   comments.
+// - A stroke on the wrong track: a cell painted while the page is still
+//   reading the cells of the track just chosen goes to the track the map
+//   shows, not to the one chosen.
+// - A stroke dropped: a cell painted right after a text is applied, before
+//   the map shows the applied text, is painted all the same, though the map
+//   still shows the cell's old code, the same as the brush's.
 //
 // The edit: code 4 (a straight) at the circuit's empty cell (19, 11), the
 // element byte at 30 x (30 - 11) + 19 - 1 = 588 (docs/formats.md).
@@ -125,6 +131,68 @@ test('an applied text keeps the reader\'s comments and layout', async () => {
   assert.equal(await ui.chooseTrack(1), 'ready');
   assert.equal(await ui.chooseTrack(0), 'ready');
   assert.equal(await ui.trackText(), mine);
+});
+
+// Moves the map's cursor to cell (column, row) with the pointer, then takes
+// the pointer off the map: Space there paints that cell.
+async function cursorTo(column, row) {
+  await ui.page.mouse.move(...await ui.cellPoint(column, row));
+  await ui.page.mouse.move(0, 0);
+}
+
+test('a stroke goes to the track the map shows, not to the one just chosen', async () => {
+  await ui.page.reload();
+  await watchStates(ui.page);
+  await ui.page.select('#new-terrain', '1');
+  assert.equal(await ui.clickAndSettle('new-track'), 'ready');
+  assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
+  await ui.choose('element', 4);
+  await ui.tool('paint');
+  await cursorTo(19, 11);
+  // The new track chosen in the list; the stroke at the moment the page has
+  // shown the new track's views (#view-start turns off: it has no start)
+  // and reads its cells for the map, which still shows the circuit's.
+  // (Space on the map: a stroke of the cell at the cursor.)
+  await settle(() => ui.page.evaluate(() => {
+    const viewStart = document.getElementById('view-start');
+    const watch = new MutationObserver(() => {
+      watch.disconnect();
+      document.getElementById('grid').dispatchEvent(
+        new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true }));
+    });
+    watch.observe(viewStart, { attributeFilter: ['disabled'] });
+    document.querySelectorAll('#tracks button')[0].click();
+  }), 1);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal(await ui.state(), 'ready');
+  // Elements and the unused byte 0, then 900 terrain codes 1: untouched.
+  await expectShown('new-track.trk', Buffer.concat([Buffer.alloc(901), Buffer.alloc(900, 1)]),
+                    'new-track.trk');
+  assert.equal(await ui.chooseTrack(1), 'ready');
+  await expectShown('circuit.trk', edited, 'circuit.trk (edited)');
+});
+
+test('a stroke right after Apply is painted, though the map shows the old code', async () => {
+  await ui.page.reload();
+  await watchStates(ui.page);
+  assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
+  // (1, 25): element byte 30 x (30 - 25) + 1 - 1 = 150, empty (0) in the
+  // circuit; the text puts a straight there, the stroke erases it again.
+  assert.equal(circuit[150], 0);
+  await ui.choose('element', 0);
+  await ui.tool('paint');
+  await cursorTo(1, 25);
+  await ui.click('tab-text');
+  await ui.setTrackText(withCode(await ui.trackText(), 'elements', 1, 25, 4));
+  const state = await settle(() => ui.page.evaluate(() => {
+    document.getElementById('apply-text').click();
+    document.getElementById('grid').dispatchEvent(
+      new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true }));
+  }), 2);
+  assert.equal(state, 'ready');
+  const track = await ui.download('track');
+  assert.ok(Buffer.from(track.bytes).equals(circuit), 'the straight of the text erased');
+  assert.equal(await ui.page.$eval('#undo', (b) => b.title), 'Undo: the stroke of 1 cell');
 });
 
 test('no request left the page and no error reached the console', () => {

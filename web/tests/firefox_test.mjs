@@ -214,6 +214,34 @@ test('Undo, Redo and Revert in Firefox', async () => {
   await expectTrack(changed({ ...filled, 152: 70 }));
 });
 
+// A text that puts a straight on (1, 25) (element byte 30 x 5 + 0 = 150,
+// empty), applied, and at once, before the map shows it, a stroke of
+// element 0 there: the stroke erases it again, though the map still shows
+// the 0 it held before the text.
+test('a stroke right after Apply in Firefox', async () => {
+  await page.click('#palette [data-element="0"]');
+  await page.click('#tool-paint');
+  await page.mouse.move(...await cellPoint(1, 25));
+  await page.mouse.move(0, 0);
+  await page.click('#tab-text');
+  await page.$eval('#track-text', (area, value) => {
+    area.value = value;
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+  }, withCode(await page.$eval('#track-text', (a) => a.value), 'elements', 1, 25, 4));
+  await page.evaluate(() => {
+    window.trk2sceneStates.length = 0;
+    document.getElementById('apply-text').click();
+    document.getElementById('grid').dispatchEvent(
+      new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => window.trk2sceneStates
+    .filter((s) => s === 'ready' || s === 'failed').length >= 2, { timeout: 60_000 });
+  assert.equal(await page.$eval('html', (html) => html.dataset.state), 'ready');
+  await expectTrack(changed({ ...filled, 152: 70 }));
+  assert.equal(await page.$eval('#undo', (b) => b.title), 'Undo: the stroke of 1 cell');
+  await page.click('#tab-3d');
+});
+
 test('no request left the page and no error reached the console', () => {
   assert.deepEqual(page.requests, []);
   assert.deepEqual(page.errors, []);
