@@ -242,6 +242,43 @@ test('a stroke right after Apply in Firefox', async () => {
   await page.click('#tab-3d');
 });
 
+// A new track of grass made, the circuit chosen again in the list, then
+// the new track chosen, and a stroke of a straight at (20, 11) made at the
+// moment the page has shown the new track's views (#view-start turns off:
+// it has no start) and reads its cells for the map, which still shows the
+// circuit's: the straight goes to the circuit (element byte 589), the new
+// track stays grass.
+test('a stroke goes to the track the map shows in Firefox', async () => {
+  await page.select('#new-terrain', '1');
+  assert.equal(await run(page, () => page.click('#new-track')), 'ready');
+  const chooseTrack = (index) => run(page, () => page.evaluate((i) => {
+    document.querySelectorAll('#tracks button')[i].click();
+  }, index));
+  assert.equal(await chooseTrack(0), 'ready');
+  await page.click('#palette [data-element="4"]');
+  await page.mouse.move(...await cellPoint(20, 11));
+  await page.mouse.move(0, 0);
+  await page.evaluate(() => {
+    window.trk2sceneStates.length = 0;
+    const watch = new MutationObserver(() => {
+      watch.disconnect();
+      document.getElementById('grid').dispatchEvent(
+        new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true }));
+    });
+    watch.observe(document.getElementById('view-start'), { attributeFilter: ['disabled'] });
+    document.querySelectorAll('#tracks button')[1].click();
+  });
+  await page.waitForFunction(() => window.trk2sceneStates
+    .some((s) => s === 'ready' || s === 'failed'), { timeout: 60_000 });
+  await new Promise((r) => setTimeout(r, 1000));
+  const grass = await download('track');
+  assert.equal(grass.name, 'new-track.trk');
+  assert.ok(grass.bytes.equals(Buffer.concat([Buffer.alloc(901), Buffer.alloc(900, 1)])),
+            'the new track untouched');
+  assert.equal(await chooseTrack(0), 'ready');
+  await expectTrack(changed({ ...filled, 152: 70, 589: 4 }));
+});
+
 test('no request left the page and no error reached the console', () => {
   assert.deepEqual(page.requests, []);
   assert.deepEqual(page.errors, []);
