@@ -22,6 +22,8 @@
 #include "scenefile/scene_file.h"
 #include "support.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -128,9 +130,33 @@ void check_document(const tinygltf::Model& doc, const scenefile::scene& s,
         check(node.rotation.empty() == (o.angle == 0), "rotation present or missing");
     }
     check(doc.nodes[n].name == "light" && doc.lights.size() == 1, "light node missing");
-    const tinygltf::Value& extras = doc.scenes[0].extras;
-    check(extras.IsObject() && extras.Get("ambient").GetNumberAsDouble() == s.light.ambient &&
-              extras.Get("clfactors").Get(2).GetNumberAsDouble() == s.light.clfactors[2],
+}
+
+// The scene's extras are read from the JSON chunk itself: the glTF library
+// keeps a JSON integer in an int, so an ambient of 7e9 (written 7000000000)
+// would come back cut short.
+bool same_number(const nlohmann::json& value, double expected) {
+    return value.is_number() && value.get<double>() == expected;
+}
+
+bool same_triple(const nlohmann::json& value, const double (&expected)[3]) {
+    return value.is_array() && value.size() == 3 && same_number(value[0], expected[0]) &&
+           same_number(value[1], expected[1]) && same_number(value[2], expected[2]);
+}
+
+void check_lighting(std::string_view glb, const scenefile::lighting& light) {
+    check(glb.size() >= 20, "no JSON chunk");
+    std::uint32_t length = 0;
+    std::memcpy(&length, glb.data() + 12, 4);
+    check(length <= glb.size() - 20, "JSON chunk beyond the file");
+    const nlohmann::json json = nlohmann::json::parse(glb.substr(20, length));
+    const nlohmann::json& extras = json.at("scenes").at(0).at("extras");
+    check(same_number(extras.at("ambient"), light.ambient) &&
+              same_number(extras.at("headlight"), light.headlight) &&
+              same_number(extras.at("directional"), light.directional) &&
+              same_triple(extras.at("lightdir"), light.lightdir) &&
+              same_triple(extras.at("background"), light.background) &&
+              same_triple(extras.at("clfactors"), light.clfactors),
           "lighting header not kept");
 }
 
@@ -157,5 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(gltf::load_glb(bytes, doc, error) && error.empty(),
           "the glTF library does not load the export cleanly", error);
     check_document(doc, s, library);
+    check_lighting(bytes, s.light);
     return 0;
 }
