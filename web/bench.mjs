@@ -6,7 +6,9 @@
 // straight (element code 4) dragged across five cells of row 10 (columns 11
 // to 15, bridges in the full grid). Prints the median, lowest and highest of
 // the page's own measures (docs/web.md), those of the stroke's run among
-// them, and the page's size.
+// them, the longest task of the page's main thread from the track handed
+// over to "ready" (the browser reports tasks of 50 ms or more), and the
+// page's size.
 //
 //   node web/bench.mjs [PAGE [TRACK [RUNS]]]
 //
@@ -36,13 +38,15 @@ const measures = {
 };
 // The measures of the stroke's run, in the order they happen.
 const strokeMeasures = {
-  'trk2scene:programs': 'setCells: trk2scene and scene2gltf in the module',
+  'trk2scene:programs': 'the worker\'s answer: the change, trk2scene, scene2gltf',
+  'trk2scene:module': 'of which the module\'s own time in the worker',
   'trk2scene:gltf': 'the new .glb\'s JSON read (no mesh to load)',
-  'trk2scene:prepare': 'nodes and instanced meshes made again',
+  'trk2scene:prepare': '3-D update: changed nodes and instanced meshes',
   'trk2scene:draw': 'the frame drawn and shown',
   'trk2scene:edit': 'end of the stroke to the next 3-D frame, which shows it',
 };
-const measured = [...Object.keys(measures),
+const longest = 'longest task';
+const measured = [...Object.keys(measures), longest,
   ...Object.keys(strokeMeasures).map((m) => `stroke ${m}`)];
 
 // One stroke of the cell editor in `tab` (open from the start): code 4 from
@@ -64,8 +68,16 @@ try {
   for (let i = 0; i < runs; i++) {
     const tab = await browser.openPage(page, { width: 1280, height: 800 });
     await tab.waitForFunction(() => performance.getEntriesByName('trk2scene:load').length > 0);
+    await tab.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        window.longTasks.push(...list.getEntries().map((e) => e.duration));
+      }).observe({ type: 'longtask' });
+    });
     const input = await tab.$('#track-file');
     const state = await run(tab, () => input.uploadFile(track));
+    // (0: no task of 50 ms or more.)
+    samples[longest].push(await tab.evaluate(() => Math.max(0, ...window.longTasks)));
     if (state !== 'ready' || tab.errors.length > 0 || tab.requests.length > 0) {
       throw new Error(`run ${i + 1}: state ${state}, errors ${tab.errors}, ` +
                       `requests ${JSON.stringify(tab.requests)}`);
@@ -95,6 +107,7 @@ console.log(`${track.split('/').at(-1)} in ${page}, ${runs} runs in fresh tabs `
 console.log(`${'measure'.padEnd(22)} ${'median'.padStart(8)} ${'lowest'.padStart(8)} ` +
             `${'highest'.padStart(8)}  what`);
 const rows = [...Object.entries(measures),
+  [longest, 'of the main thread, track handed over to "ready" (0: under 50 ms)'],
   ...Object.entries(strokeMeasures).map(([m, what]) => [`stroke ${m}`, what])];
 for (const [name, what] of rows) {
   const values = samples[name];

@@ -73,7 +73,8 @@ const bundleOf = async (entry, format) => (await esbuild.build({
   format,
   define: format === 'iife' ? { 'import.meta.url': '"file:///trk2scene-module.mjs"' } : {},
   target: ['chrome110', 'firefox115'],
-  minify: true,
+  // (TRK2SCENE_PAGE_UNMINIFIED set keeps the names, for a profile of the page.)
+  minify: process.env.TRK2SCENE_PAGE_UNMINIFIED === undefined,
   legalComments: 'eof',
   write: false,
   logLevel: 'warning',

@@ -17,6 +17,7 @@
 import { CellGrid, gridSize } from './cellgrid.mjs';
 import { CellPictures } from './cellpictures.mjs';
 import { namesOf, Palette } from './palette.mjs';
+import { nextTask, stepMilliseconds } from './tasks.mjs';
 
 const decoder = new TextDecoder();
 const cellCount = gridSize * gridSize;
@@ -106,19 +107,22 @@ export class CellEditor {
   }
 
   // The page's run of `track` (named `names`) has ended: the grid shows its
-  // cells as the module reads them, and its start elements.
+  // cells as the module reads them, and its start elements: `read`, the
+  // module's { cells, starts } of the track as it is (Programs.cells and
+  // starts), where the page has them, else asked for here.
   //
   // Until its cells are in, the grid shows the track it showed before, and a
   // stroke made meanwhile changes that one: a change goes to the track whose
   // cells it was made on.
-  async show(track, names) {
+  async show(track, names, read = undefined) {
     this.#showing = track;
     this.#e.toggle.disabled = false;
     await this.showData();
     const programs = await this.#programs();
     const data = this.#dataShown;
-    const [cells, starts] = await Promise.all([programs.cells(track.bytes, names),
-                                               programs.starts(track.bytes, names, data)]);
+    const [cells, starts] = read !== undefined ? [read.cells, read.starts]
+      : await Promise.all([programs.cells(track.bytes, names),
+                           programs.starts(track.bytes, names, data)]);
     if (track !== this.#showing) {
       return; // another track is being shown meanwhile
     }
@@ -202,7 +206,8 @@ export class CellEditor {
   }
 
   // Draws the cells at `indices` (row by row from the north-west corner) as
-  // #codes has them, making the pictures not made yet.
+  // #codes has them, making the pictures not made yet; a few milliseconds
+  // at a time, letting the browser in between.
   async #draw(indices) {
     const codes = this.#codes;
     const wanted = indices.map((i) => (codes ? [terrainPicture(codes.terrain[i]),
@@ -213,7 +218,15 @@ export class CellEditor {
     if (codes !== this.#codes) {
       return; // drawn again meanwhile
     }
+    let since = performance.now();
     for (const i of indices) {
+      if (performance.now() - since > stepMilliseconds) {
+        await nextTask();
+        if (codes !== this.#codes) {
+          return;
+        }
+        since = performance.now();
+      }
       const here = codes && { element: codes.element[i], terrain: codes.terrain[i] };
       const pictures = here ? {
         terrain: this.#pictures.get(terrainPicture(here.terrain)),

@@ -3,11 +3,11 @@
 // gives). What trk2txt reported about the track (the element codes the list
 // lacks, the start elements) stands above the text.
 //
-// The text belongs to its track (files.mjs): the reader's own text once one
-// was applied, else trk2txt's. What the reader types is kept on the track at
-// once as its draft, so that it survives a look at another track; Apply and
-// Discard name the track the text area shows when they are clicked, whatever
-// the page does meanwhile.
+// The text belongs to its track (trackdocument.mjs): the reader's own text
+// once one was applied, else trk2txt's. What the reader types is kept on the
+// track at once as its draft (setDraft), so that it survives a look at
+// another track; Apply and Discard name the track the text area shows when
+// they are clicked, whatever the page does meanwhile.
 //
 // A text longer than `editableBytes` is not put into the text area, which
 // would take the browser long to show; the page says so, and the text can
@@ -40,7 +40,7 @@ export class Editor {
       const track = this.#track;
       if (track) {
         const wasEdited = track.draft !== undefined;
-        track.draft = area.value === this.#text ? undefined : area.value;
+        track.setDraft(area.value === this.#text ? undefined : area.value);
         if (wasEdited && track.draft === undefined) {
           onUnedited(track);
         }
@@ -54,7 +54,7 @@ export class Editor {
     });
     discard.addEventListener('click', () => {
       if (this.#track) {
-        this.#track.draft = undefined;
+        this.#track.setDraft(undefined);
         this.#note = '';
         this.#area.value = this.#text;
         this.#changed();

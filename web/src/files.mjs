@@ -11,7 +11,7 @@
 // of a track, but the text and the track the page gives back keep every
 // byte).
 import samples from 'trk2scene-samples';
-import { TrackHistory } from './history.mjs';
+import { TrackDocument } from './trackdocument.mjs';
 
 export const largestFile = 16 * 1024 * 1024;
 
@@ -32,28 +32,24 @@ function sampleBytes(name) {
   return Uint8Array.from(atob(samples[name]), (c) => c.charCodeAt(0));
 }
 
-// The tracks the page holds, one of them current. Each is an object of its
-// own that everything done to it refers to, whatever is current by then:
-//
-//   name, given   its name and the bytes it came with
-//   bytes         its bytes now; `edited` while they differ from `given`
-//   text          the reader's own text of it, once one was applied (with
-//                 every change since written in), or undefined: trk2txt's
-//   draft         an edit of its text not applied yet, or undefined
-//   note          what became of these texts at the last change, or ''
-//   history       its changes, to undo and redo (history.mjs)
+// The tracks the page holds (each a TrackDocument, trackdocument.mjs), one
+// of them current. Each is an object of its own that everything done to it
+// refers to, whatever is current by then.
 //
 // `onSelect(track)` is called when another one becomes current;
-// `onError(message)` when a file cannot be read.
+// `onError(message)` when a file cannot be read. `context` is what a
+// track's document needs to change (TrackDocument's).
 export class TrackList {
   #list;
   #tracks = [];
   #current;
   #onSelect;
   #onError;
+  #context;
 
-  constructor({ input, list, sample, dropZone }, { onSelect, onError }) {
+  constructor({ input, list, sample, dropZone }, { onSelect, onError, context }) {
     this.#list = list;
+    this.#context = context;
     this.#onSelect = onSelect;
     this.#onError = onError;
     input.addEventListener('change', () => {
@@ -122,15 +118,6 @@ export class TrackList {
     return this.#current;
   }
 
-  // The bytes of `track` (the current one unless given) after a change: it
-  // is "edited" while they differ from the bytes it was given with.
-  replace(bytes, track = this.#current) {
-    track.bytes = bytes;
-    const given = track.given;
-    track.edited = bytes.length !== given.length || bytes.some((b, i) => b !== given[i]);
-    this.#render();
-  }
-
   // Adds the tracks `tracks` ({ name, bytes } each) and makes the first one
   // current.
   add(tracks) {
@@ -168,10 +155,12 @@ export class TrackList {
     if (tracks.length === 0) {
       return;
     }
-    const added = tracks.map((t) => ({
-      ...t, given: t.bytes, edited: false, text: undefined, draft: undefined, note: '',
-      history: new TrackHistory(),
-    }));
+    const added = tracks.map((t) => {
+      const track = new TrackDocument(t, this.#context);
+      // The list names a track "(edited)" while it differs from the file.
+      track.addEventListener('change', () => this.#render());
+      return track;
+    });
     this.#tracks.push(...added);
     this.#select(added[0]);
   }

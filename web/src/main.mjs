@@ -14,16 +14,17 @@
 // "ready" "trk2scene:ready"; from the end of a stroke or fill of the cell
 // editor to the next 3-D frame, which shows it, "trk2scene:edit".
 //
-// Every change of a track (changes.mjs) names its track when it is asked
-// for, and runs in its turn in one queue; the views show the current track
-// once the change is made.
+// Every change of a track goes through its document (trackdocument.mjs),
+// named when it is asked for, and runs in its turn in one queue; the views
+// show the current track once the change is made, the 3-D view first, from
+// the one call of the worker that made the change.
 import { CellEditor } from './celleditor.mjs';
-import { TrackChanges } from './changes.mjs';
 import { DataFile, TrackList } from './files.mjs';
 import { Downloads, save } from './downloads.mjs';
 import { Editor } from './editor.mjs';
 import { loadPrograms, namesFor } from './programs.mjs';
 import { linkFor, trackOfFragment } from './share.mjs';
+import { nextTask } from './tasks.mjs';
 import { TopView } from './topview.mjs';
 import { View3d } from './view3d.mjs';
 
@@ -93,12 +94,6 @@ function enqueue(job) {
   });
 }
 
-const tracks = new TrackList(
-  { input: $('track-file'), list: $('tracks'), sample: $('sample'), dropZone: document.body },
-  {
-    onSelect: () => enqueue(() => convertCurrent({ timed: true })),
-    onError: (message) => enqueue(() => refuse(message)),
-  });
 const dataFile = (which) => new DataFile(
   { input: $(`${which}-file`), name: $(`${which}-name`), reset: $(`${which}-default`) },
   {
@@ -108,14 +103,19 @@ const dataFile = (which) => new DataFile(
 const zuxlist = dataFile('zuxlist');
 const mdls4zu = dataFile('mdls4zu');
 const data = () => ({ zuxlist: zuxlist.bytes, mdls4zu: mdls4zu.bytes });
-const changes = new TrackChanges(() => programsLoaded, tracks);
+const tracks = new TrackList(
+  { input: $('track-file'), list: $('tracks'), sample: $('sample'), dropZone: document.body },
+  {
+    onSelect: () => enqueue(() => convertCurrent({ timed: true })),
+    onError: (message) => enqueue(() => refuse(message)),
+    context: { programs: () => programsLoaded, data },
+  });
 const editor = new Editor(
   {
     area: $('track-text'), apply: $('apply-text'), discard: $('discard-text'),
     state: $('text-state'), report: $('text-messages'), error: $('text-error'),
   },
-  (track, text) => change(track, () => changes.text(track, text),
-                         `Making ${track.name} from its text…`,
+  (track, text) => change(track, { text }, `Making ${track.name} from its text…`,
                          { onFailed: (messages) => editor.markError(track, messages) }),
   // A text that failed, typed back or discarded: the page shows the track
   // as it is again, its converter's messages and state, not the failure.
@@ -136,7 +136,7 @@ const cellEditor = new CellEditor(
   },
   {
     programs: () => programsLoaded, data,
-    onChange: (track, cells, what) => change(track, () => changes.cells(track, cells, what),
+    onChange: (track, cells, what) => change(track, { cells, what },
                                              `Changing ${what.replace(/^the /, '')} of ` +
                                              `${track.name}…`, { stroke: true }),
   });
@@ -150,15 +150,16 @@ let shown;
 // says that the track is a changed version of the one shown, under the same
 // element list and model library: the 3-D view then only draws the change;
 // `stroke` that the change is a stroke or fill of the cell editor, whose
-// time to the 3-D frame is measured.
+// time to the 3-D frame is measured. `made`: the converter's and
+// scene2gltf's runs of the track, where its change gave them already.
 async function convertCurrent({ keepView = false, timed = false, edit = false,
-                                stroke = false } = {}) {
+                                stroke = false, made = undefined } = {}) {
   const track = tracks.current;
   if (!track) {
     await cellEditor.showData();
     return;
   }
-  const names = namesFor(track.name);
+  const names = track.names;
   setState('working');
   setStatus(`Converting ${track.name}…`);
   downloads.clear();
@@ -170,9 +171,12 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   const given = data();
 
   // The converter and the 3-D view first, then the rest.
-  performance.mark('trk2scene:programs');
-  const run = await programs.sceneRun(track.bytes, names, given);
-  performance.measure('trk2scene:programs', 'trk2scene:programs');
+  let run = made;
+  if (run === undefined) {
+    performance.mark('trk2scene:programs');
+    run = await programs.sceneRun(track.bytes, names, given);
+    performance.measure('trk2scene:programs', 'trk2scene:programs');
+  }
   showMessages('messages', run.convert.messages, kindOf(run.convert, 'report'));
   showMessages('notes-3d', run.glb?.messages, kindOf(run.glb));
   downloads.offer('scene', names.scene, run.convert.scene, 'text/plain');
@@ -210,8 +214,9 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     : new TextEncoder().encode(track.text), 'text/plain');
   editor.show(track, run.text.text, decode(run.text.messages), track.note,
               kindOf(run.text, 'report'));
+  await nextTask();
   if (run.svg?.svg !== undefined) {
-    $('save-top').disabled = !topView.show(run.svg.svg, run.svg.shapes);
+    $('save-top').disabled = !(await topView.show(run.svg.svg, run.svg.shapes));
   } else {
     topView.clear('No scene to show from above.');
     $('save-top').disabled = true;
@@ -223,7 +228,8 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   $('view-start').disabled = !view.hasStart;
   $('share-link').disabled = false;
   showActions();
-  await cellEditor.show(track, names);
+  await nextTask();
+  await cellEditor.show(track, names, { cells: run.cells, starts: run.starts });
 
   // The verdict in plain words first, the program and its exit status after.
   const failed = [['trk2scene', run.convert, 'Not converted'],
@@ -261,11 +267,13 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   }
 }
 
-// A change of `track` (`make()`, one of TrackChanges'), in its turn: the
-// track shown is converted again once it holds the change; a change of a
-// track not shown only changes that track. A change the module refused
-// leaves the track as it was and shows the module's message.
-function change(track, make, working, { stroke = false, onFailed = () => {} } = {}) {
+// The change `step` of `track` (TrackDocument's change), in its turn: the
+// track shown is shown again once it holds the change, from the runs its
+// change gave; a change of a track not shown only changes that track. A
+// change the module refused leaves the track as it was and shows the
+// module's message. The worker's answer to a stroke is the measure
+// "trk2scene:programs", the module's time in it "trk2scene:module".
+function change(track, step, working, { stroke = false, onFailed = () => {} } = {}) {
   if (!stroke) {
     // The map does not show this change until the track is converted again.
     cellEditor.stale(track);
@@ -273,13 +281,22 @@ function change(track, make, working, { stroke = false, onFailed = () => {} } = 
   enqueue(async () => {
     setState('working');
     setStatus(working);
-    const { failed } = await make();
+    if (stroke) {
+      performance.mark('trk2scene:programs');
+    }
+    const { failed, run, took } = await track.change(step);
+    if (stroke) {
+      performance.measure('trk2scene:programs', 'trk2scene:programs');
+      if (took !== undefined) {
+        performance.measure('trk2scene:module', { start: 0, duration: took });
+      }
+    }
     showActions();
     if (failed) {
       // (The text area keeps the text that was not applied.)
       if (track === tracks.current) {
         showMessages('messages', failed.messages, 'error');
-        await cellEditor.show(track, namesFor(track.name));
+        await cellEditor.show(track, track.names);
         onFailed(decode(failed.messages));
       }
       setStatus(`${failed.verdict}: ${track.name}: ${firstLine(failed.messages)} (${failed.what}); ` +
@@ -288,7 +305,7 @@ function change(track, make, working, { stroke = false, onFailed = () => {} } = 
       return;
     }
     if (track === tracks.current) {
-      await convertCurrent({ keepView: true, edit: true, stroke });
+      await convertCurrent({ keepView: true, edit: true, stroke, made: run });
     } else {
       setStatus(`${track.name} changed; ${tracks.current?.name} is shown.`);
       setState(settled, { run: false });
@@ -312,7 +329,7 @@ for (const [id, verb] of [['undo', 'Undoing'], ['redo', 'Redoing'], ['revert', '
   $(id).addEventListener('click', () => {
     const track = shown;
     if (track) {
-      change(track, () => changes[id](track), `${verb} a change of ${track.name}…`);
+      change(track, { [id]: true }, `${verb} a change of ${track.name}…`);
     }
   });
 }
@@ -424,6 +441,7 @@ for (const tab of tabs) {
       other.tabIndex = other === tab ? 0 : -1;
       $(other.getAttribute('aria-controls')).hidden = other !== tab;
     }
+    topView.placeIfShown();
   });
   tab.addEventListener('keydown', (e) => {
     const at = tabs.indexOf(tab);

@@ -47,8 +47,8 @@ export function namesFor(trackName) {
 }
 
 // The methods of Programs (programs_core.mjs), each called in the worker.
-const methods = ['sceneRun', 'otherRuns', 'textRun', 'cells', 'setCells', 'codes', 'cellInfo',
-  'starts', 'newTrack', 'textWithChanges', 'ground', 'pictures'];
+const methods = ['sceneRun', 'edit', 'otherRuns', 'textRun', 'cells', 'codes', 'cellInfo',
+  'starts', 'newTrack', 'ground', 'pictures'];
 
 // The page's side of the worker: Programs' methods, each a promise of what
 // the worker's Programs gives; `startModel` the model number of the start

@@ -30,13 +30,17 @@ export class Programs {
   }
 
   // The rest of what the page shows of a track whose sceneRun gave `scene`:
-  // { svg, text, notes }, scene2svg's result (absent without a scene; with
-  // the number of shapes its picture draws, svgshapes.mjs, in `shapes`),
-  // trk2txt's, and the module's notes on what does not look like a track.
+  // { svg, text, notes, cells, starts }, scene2svg's result (absent without
+  // a scene; with the number of shapes its picture draws, svgshapes.mjs, in
+  // `shapes`), trk2txt's, the module's notes on what does not look like a
+  // track, and the codes of its cells and its start elements for the map
+  // (as cells() and starts() give them).
   otherRuns(track, scene, names, { zuxlist }) {
     const runs = {
       text: this.#t2s.trackToText(track, { zuxlist, name: names.track }),
       notes: this.#t2s.trackNotes(track, { zuxlist, name: names.track }),
+      cells: this.#t2s.trackCells(track, { name: names.track }),
+      starts: this.#t2s.startElements(track, { zuxlist, name: names.track }),
     };
     if (scene !== undefined) {
       runs.svg = this.#t2s.sceneToSvg(scene, { name: names.scene });
@@ -45,6 +49,47 @@ export class Programs {
       }
     }
     return runs;
+  }
+
+  // A change of the track `track` made in one call, with what the 3-D view
+  // needs of the track it becomes. `request` is one of
+  //   { cells }  the cells [{ column, row, layer, code }] set (setCells)
+  //   { text }   the track made of the text `text` (txt2trk)
+  //   { to }     the track `to` as it is (an undo, a redo, a revert)
+  // with `carry`, { text, draft }: the texts of the track (each a string, or
+  // undefined for none) to write the change into (textWithChanges).
+  // Gives { track, carried: { text, draft }, scene, took }: the new track's
+  // bytes, textWithChanges' run on each text carried, sceneRun's runs of the
+  // new track and the milliseconds all this took here; { same: true } where
+  // the cells held their codes already; or { failed }, the refusing
+  // program's { status, messages, program }.
+  edit(track, { cells, text, to, carry }, names, data) {
+    const started = performance.now();
+    let after = to;
+    if (text !== undefined) {
+      const back = this.textRun(text, names);
+      if (back.status !== 0 || back.track === undefined) {
+        return { failed: { ...back, program: 'txt2trk' } };
+      }
+      after = back.track;
+    } else if (cells !== undefined) {
+      const made = this.#t2s.setCells(track, cells, { name: names.track });
+      if (made.status !== 0 || made.track === undefined) {
+        return { failed: { ...made, program: 'setCells' } };
+      }
+      if (made.track.length === track.length && made.track.every((b, i) => b === track[i])) {
+        return { same: true };
+      }
+      after = made.track;
+    }
+    const carried = {};
+    for (const [which, carriedText] of Object.entries(carry)) {
+      if (carriedText !== undefined) {
+        carried[which] = this.#textWithChanges(carriedText, track, after, names);
+      }
+    }
+    const scene = this.sceneRun(after, names, data);
+    return { track: after, carried, scene, took: performance.now() - started };
   }
 
   // An edited text back to a track: txt2trk's { status, messages, track }.
@@ -56,12 +101,6 @@ export class Programs {
   // (the codes of cell (c, r) at index 30 (r - 1) + c - 1 of each).
   async cells(track, names) {
     return this.#t2s.trackCells(track, { name: names.track });
-  }
-
-  // `track` with `changes` ([{ column, row, layer, code }]) made, one after
-  // the other: { status, messages, track }.
-  async setCells(track, changes, names) {
-    return this.#t2s.setCells(track, changes, { name: names.track });
   }
 
   // The codes that place something on `layer` ('element' or 'terrain'), with
@@ -90,7 +129,7 @@ export class Programs {
   // The track text `text` (a string, the text of the track named `names`)
   // with the change from the track `before` to `after` written into it:
   // { status, messages, text } (text a string).
-  async textWithChanges(text, before, after, names) {
+  #textWithChanges(text, before, after, names) {
     const run = this.#t2s.textWithChanges(text, before, after, { name: names.text });
     return run.text === undefined ? run : { ...run, text: new TextDecoder().decode(run.text) };
   }

@@ -8,7 +8,14 @@
 // already turned the SVG's escapes into characters, and nothing of it is
 // ever parsed again as markup. A click shows the picture at full size or
 // fitted to the panel.
+//
+// Reading a picture of ten thousand shapes takes the browser tens of
+// milliseconds, and so do cleaning and placing it: a picture is read when it
+// is given (in a task of its own), and cleaned and placed when the view is
+// on the screen, in the frame that first shows it; a view never looked at
+// costs no more. Until then the view holds no picture, never the one before.
 import DOMPurify from 'dompurify';
+import { nextTask } from './tasks.mjs';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
 
@@ -24,11 +31,16 @@ export class TopView {
   #container;
   #full;
   #svg; // the bytes of the picture shown
+  #showing; // the latest show() or clear()
+  #unplaced; // the picture read, not yet cleaned and placed (its <svg>)
 
   // `full`: the button that shows the picture at full size or fitted.
   constructor(container, full) {
     this.#container = container;
     this.#full = full;
+    // The view comes on the screen (its tab chosen, the page's layout
+    // changed): the picture is placed before the browser draws it.
+    new ResizeObserver(() => this.placeIfShown()).observe(container);
     container.addEventListener('click', (e) => {
       if (e.target.closest('svg')) {
         this.#setFull(!container.classList.contains('full'));
@@ -68,10 +80,15 @@ export class TopView {
   }
 
   // Shows the SVG bytes `svg`, which draw `shapes` shapes (svgshapes.mjs);
-  // false when they are more than the budget, which is said before anything
-  // of the picture is read, or not an SVG document.
-  show(svg, shapes) {
+  // resolves to false when they are more than the budget, which is said
+  // before anything of the picture is read, or not an SVG document, or when
+  // another picture (or none) was asked for meanwhile.
+  async show(svg, shapes) {
+    const showing = {};
+    this.#showing = showing;
     this.#svg = undefined;
+    this.#unplaced = undefined;
+    this.#container.replaceChildren();
     if (!(shapes <= shapeBudget)) {
       this.clear(`The picture from above has ${shapes} shapes to draw, more than the ` +
                  `${shapeBudget} this page draws: download the .svg to see it.`);
@@ -85,6 +102,34 @@ export class TopView {
       this.clear('The top view could not be read.');
       return false;
     }
+    this.#unplaced = root;
+    this.#full.disabled = false;
+    this.#svg = svg;
+    if (this.#onScreen()) {
+      await nextTask();
+      if (this.#showing === showing) {
+        this.placeIfShown();
+      }
+    }
+    return true;
+  }
+
+  // Places the picture read, if the view is on the screen and has not placed
+  // it yet (the page calls it as it shows the view's tab).
+  placeIfShown() {
+    if (this.#unplaced !== undefined && this.#onScreen()) {
+      this.#place();
+    }
+  }
+
+  #onScreen() {
+    return this.#container.getClientRects().length > 0;
+  }
+
+  // The picture read, cleaned and put into the page.
+  #place() {
+    const root = this.#unplaced;
+    this.#unplaced = undefined;
     // The picture draws each model once in its <defs> and places it with
     // <use>: kept, but only where it refers to an element of the picture
     // itself.
@@ -95,13 +140,12 @@ export class TopView {
         use.remove();
       }
     }
-    this.#container.replaceChildren(document.importNode(root, true));
-    this.#full.disabled = false;
-    this.#svg = svg;
-    return true;
+    this.#container.replaceChildren(document.adoptNode(root));
   }
 
   clear(why = '') {
+    this.#showing = undefined;
+    this.#unplaced = undefined;
     const note = document.createElement('p');
     note.className = 'empty';
     note.textContent = why;

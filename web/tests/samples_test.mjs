@@ -54,11 +54,16 @@ for (const name of samples) {
     assert.equal(await ui.text('notes-3d'), decode(expected.glb.stdout));
     assert.equal(await ui.text('notes-top'), decode(expected.svg.stdout));
     assert.equal(await ui.text('text-messages'), decode(expected.text.stdout));
-    // The top view is the module's SVG: every object it places is shown.
+    // The top view is the module's SVG: every object it places is shown,
+    // once its tab shows it (until then it holds no picture at all).
     const placed = (decode(expected.svg.file(`${base}.svg`)).match(/<use /g) ?? []).length;
     assert.ok(placed > 0, 'the SVG places its objects');
+    assert.equal(await ui.page.$$eval('#scene-top svg', (s) => s.length), 0,
+                 'no picture placed while its tab is not shown');
+    await ui.click('tab-top');
     assert.equal(await ui.page.$$eval('#scene-top svg use', (u) => u.length), placed,
                  'objects placed in the top view');
+    await ui.click('tab-3d');
 
     // The converter prints a rotation line for every start element.
     const hasStart = /Rotated/.test(decode(expected.convert.stdout));
