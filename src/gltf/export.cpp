@@ -237,7 +237,7 @@ mesh_store make_meshes(used_models& used, const scenefile::model_library& librar
     for (auto& [number, u] : used) {
         const scenefile::model m = scenefile::model_for(library, number);
         const std::string name = printable(std::to_string(number) + " " + m.name);
-        u.mesh = store.add_mesh(m, name);
+        u.mesh = store.add_mesh(m, number, name);
         u.node_head = "{\"name\":\"" + json_text(name) + ", line ";
     }
     return store;
@@ -396,6 +396,11 @@ void write_meshes(json_document& d, const mesh_store& store) {
         w.StartObject();
         key(w, "name");
         text(w, m.name);
+        key(w, "extras");
+        w.StartObject();
+        key(w, "model");
+        w.Int(m.model);
+        w.EndObject();
         key(w, "primitives");
         w.StartArray();
         for (const primitive_ref& p : m.primitives) {

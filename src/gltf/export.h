@@ -3,8 +3,10 @@
 // What the file holds (all in the axes and unit of gltf/frame.h):
 //
 // - one mesh per model number that the scene's objects use, in ascending
-//   model number, named "<number> <name>", made from the model's solids by
-//   gltf/mesh.h (one primitive per colour, triangles); the model is the
+//   model number, named "<number> <name>", its extras {"model": <number>}
+//   (for readers that draw by model, without reading the name), made from
+//   the model's solids by gltf/mesh.h (one primitive per colour,
+//   triangles); the model is the
 //   library's, or the placeholder where the library does not define it or is
 //   not ours (scenefile::model_for). A model without a face of any area has
 //   no mesh.

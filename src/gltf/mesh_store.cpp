@@ -30,13 +30,14 @@ std::size_t index_run_bytes(std::size_t indices, std::size_t vertices) {
     return (indices * each + 3) / 4 * 4;
 }
 
-int mesh_store::add_mesh(const scenefile::model& m, const std::string& name) {
+int mesh_store::add_mesh(const scenefile::model& m, int model_number, const std::string& name) {
     const std::vector<primitive_mesh> primitives = mesh_of(m);
     if (primitives.empty()) {
         return -1;
     }
     mesh_ref mesh;
     mesh.name = name;
+    mesh.model = model_number;
     for (const primitive_mesh& p : primitives) {
         primitive_ref ref;
         ref.material = material_for(p.col);

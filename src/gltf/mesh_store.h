@@ -54,6 +54,7 @@ struct primitive_ref {
 
 struct mesh_ref {
     std::string name;
+    int model = 0; // the model number whose mesh it is
     std::vector<primitive_ref> primitives;
 };
 
@@ -61,8 +62,9 @@ struct mesh_ref {
 // buffer, gathered before the JSON is written.
 class mesh_store {
   public:
-    // The index of the new mesh, or -1 when the model has no faces.
-    int add_mesh(const scenefile::model& m, const std::string& name);
+    // The index of the new mesh of `m`, model number `model_number`, named
+    // `name`; -1 when the model has no faces.
+    int add_mesh(const scenefile::model& m, int model_number, const std::string& name);
 
     std::vector<mesh_ref> meshes;
     std::vector<scenefile::colour> materials;

@@ -32,7 +32,9 @@
 // "input.txt".
 //
 // `defaults` holds the built-in element list and model library, `startModel`
-// the model number of the start element (the one scene2svg rings in red).
+// the model number of the start element (the one scene2svg rings in red),
+// `grid` the size of a track's grid ({ size, cellUnits }); `plainName(name)`
+// says whether the calls take `name` as a file name.
 //
 // Each call starts from a clean module and gives back all it allocated
 // (`bytesInUse()` is the same before and after); a call that ends with a
@@ -98,10 +100,16 @@ function t2sWellFormed(s) {
   return true;
 }
 
+// Whether the module takes `name` as a file name: a plain one, as a
+// browser gives it (not one of the module's own folders).
+function t2sPlainName(name) {
+  return typeof name === 'string' && name !== '' && name !== '.' && name !== '..' &&
+    name !== 'src' && name !== 'output' && !name.includes('/') && !name.includes('\0') &&
+    t2sWellFormed(name);
+}
+
 function t2sFileName(name, what) {
-  if (typeof name !== 'string' || name === '' || name === '.' || name === '..' ||
-      name === 'src' || name === 'output' || name.includes('/') || name.includes('\0') ||
-      !t2sWellFormed(name)) {
+  if (!t2sPlainName(name)) {
     throw new TypeError(`${what}: a plain file name expected (text without '/', NUL or a lone ` +
                         `surrogate), not ${JSON.stringify(name)}`);
   }
@@ -151,6 +159,15 @@ class Trk2scene {
     });
     // The model number of the start element, the one scene2svg rings in red.
     this.startModel = core._t2s_start_model();
+    // A track's grid: `size` cells along each side, each `cellUnits` scene
+    // units wide.
+    this.grid = Object.freeze({ size: core._t2s_grid_size(), cellUnits: core._t2s_cell_size() });
+  }
+
+  // Whether a call takes `name` as a file name (its `name` option): a plain
+  // file name, not "src" or "output".
+  plainName(name) {
+    return t2sPlainName(name);
   }
 
   convert(track, options) {

@@ -6,8 +6,9 @@
 #include "platform/memory_files.h"
 #include "preview/preview.h"
 #include "preview/svg_drawing.h"
-#include "trackedit/facts.h"
 #include "scenefile/scene_format.h"
+#include "track/placed_object.h"
+#include "trackedit/facts.h"
 #include "tracktext/programs.h"
 
 #include <malloc.h>
@@ -80,5 +81,13 @@ std::size_t t2s_bytes_in_use() {
 
 int t2s_start_model() {
     return scenefile::start_model;
+}
+
+int t2s_grid_size() {
+    return grid_size;
+}
+
+double t2s_cell_size() {
+    return scenefile::cell_size;
 }
 }

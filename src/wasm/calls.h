@@ -58,4 +58,9 @@ std::size_t t2s_bytes_in_use();
 // The model number of the start element, which scene2svg rings in red
 // (scenefile::start_model).
 int t2s_start_model();
+
+// The number of cells along each side of a track's square grid (30), and the
+// width of a cell in scene units (scenefile::cell_size, 32).
+int t2s_grid_size();
+double t2s_cell_size();
 }

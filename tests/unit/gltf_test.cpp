@@ -594,6 +594,10 @@ TEST(Document, NodesMeshesAndMaterials) {
     ASSERT_EQ(doc.meshes.size(), 2u);
     EXPECT_EQ(doc.meshes[0].name, "42 brick");
     EXPECT_EQ(doc.meshes[1].name, "43 slab");
+    // Each mesh says its model number in its extras, for readers that draw
+    // by model without reading the name.
+    EXPECT_EQ(doc.meshes[0].extras.Get("model").GetNumberAsInt(), 42);
+    EXPECT_EQ(doc.meshes[1].extras.Get("model").GetNumberAsInt(), 43);
     EXPECT_EQ(doc.meshes[0].primitives.size(), 1u);
     EXPECT_EQ(doc.meshes[1].primitives.size(), 2u);
     // One node per object line in file order, then the light.

@@ -74,6 +74,24 @@ assert.ok(Buffer.from(t2s.defaults.zuxlist).equals(ourList), 'the built-in src/z
 assert.ok(Buffer.from(t2s.defaults.mdls4zu).equals(ourLibrary), 'the built-in src/mdls4zu');
 // The start element is model 8 (docs/preview.md: the scene format's own start).
 assert.equal(t2s.startModel, 8);
+// A track is 30 by 30 cells of 32 scene units (docs/formats.md), and the
+// module says so to the page, which states neither.
+assert.deepEqual(t2s.grid, { size: 30, cellUnits: 32 });
+// The file names the calls take: what plainName says is exactly what a call
+// takes without a TypeError.
+for (const [name, plain] of [['circuit.trk', true], ['é ü.trk', true], ['.hidden', true],
+  ['', false], ['.', false], ['..', false], ['src', false], ['output', false],
+  ['a/b.trk', false], ['a\0b', false], ['x\ud800.trk', false], [42, false]]) {
+  assert.equal(t2s.plainName(name), plain, `plainName(${JSON.stringify(name)})`);
+  let taken = true;
+  try {
+    t2s.trackToText(new Uint8Array(0), { name });
+  } catch (error) {
+    assert.ok(error instanceof TypeError, `${JSON.stringify(name)}: ${error}`);
+    taken = false;
+  }
+  assert.equal(taken, plain, `a call with the name ${JSON.stringify(name)}`);
+}
 
 // ---- Wrong arguments: a TypeError that says what is expected, and nothing run -------------
 

@@ -14,17 +14,15 @@
 // it is, also after a change the module refused.
 //
 // The end of a stroke or a fill is the performance mark "trk2scene:stroke".
-import { CellGrid, gridSize } from './cellgrid.mjs';
+import { CellGrid } from './cellgrid.mjs';
 import { CellPictures } from './cellpictures.mjs';
 import { namesOf, Palette } from './palette.mjs';
 import { nextTask, stepMilliseconds } from './tasks.mjs';
 
 const decoder = new TextDecoder();
-const cellCount = gridSize * gridSize;
 
 const terrainPicture = (terrain) => ({ element: 0, terrain, layers: 'terrain' });
 const elementPicture = (element, terrain) => ({ element, terrain, layers: 'element' });
-const indexOf = (column, row) => (row - 1) * gridSize + (column - 1);
 const plural = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
 
 export class CellEditor {
@@ -49,6 +47,7 @@ export class CellEditor {
   #hoverRequest = 0;
   #hoverWanted; // the cell to ask about next, { column, row, request }
   #hoverAsking = false;
+  #size;             // cells along each side of a track's grid (the module's)
 
   // `elements`: { toggle, editor, palette, grid, pictures (the <defs> of the
   // symbols), elementCodes, terrainCodes, search, noMatch, tools ({ paint,
@@ -87,13 +86,17 @@ export class CellEditor {
       button.addEventListener('click', () => this.#choose(tool));
     }
     this.#choose('paint');
-    this.#showCells();
   }
 
   // The palette of the element list and model library in use, when it is not
   // shown yet (at the start, and after a change of either).
   async showData() {
     const programs = await this.#programs();
+    if (this.#size === undefined) {
+      this.#size = programs.grid.size;
+      this.#grid.make(programs.grid);
+      this.#showCells();
+    }
     const data = this.#data();
     if (this.#dataShown !== undefined && data.zuxlist === this.#dataShown.zuxlist &&
         data.mdls4zu === this.#dataShown.mdls4zu) {
@@ -138,7 +141,7 @@ export class CellEditor {
     this.#starts = (cells.status === 0 && starts.starts) || [];
     this.#grid.showStarts(this.#starts);
     this.#showStartsLegend();
-    await this.#draw([...Array(cellCount).keys()]);
+    await this.#draw([...Array(this.#size ** 2).keys()]);
     this.#brushChosen();
     this.#showMessages();
     if (this.#grid.hovered) {
@@ -179,13 +182,15 @@ export class CellEditor {
       }
     }
     const pictureOf = { element: (code) => elementPicture(code, 0), terrain: terrainPicture };
+    const units = programs.grid.cellUnits;
     const wanted = Object.entries(lists).flatMap(([layer, codes]) =>
       [0, ...codes.map((c) => c.code)].map(pictureOf[layer]));
     messages.push(await this.#pictures.make(wanted, (cells) => programs.pictures(cells, data)));
     messages.push(await this.#pictures.makeGround(() => programs.ground(data)));
     this.#grid.showGround(this.#pictures.ground);
     for (const [layer, codes] of Object.entries(lists)) {
-      this.#palette.show(layer, codes, (code) => this.#pictures.get(pictureOf[layer](code)));
+      this.#palette.show(layer, codes, (code) => this.#pictures.get(pictureOf[layer](code)),
+                         [-units / 2, -units / 2, units, units]);
     }
     this.#showNewTerrains();
     this.#messages.codes = messages.join('');
@@ -232,7 +237,7 @@ export class CellEditor {
         terrain: this.#pictures.get(terrainPicture(here.terrain)),
         element: this.#pictures.get(elementPicture(here.element, here.terrain)),
       } : {};
-      const [column, row] = [i % gridSize + 1, Math.floor(i / gridSize) + 1];
+      const [column, row] = [i % this.#size + 1, Math.floor(i / this.#size) + 1];
       const label = this.#label(column, row, here);
       const key = `${pictures.terrain?.id} ${pictures.element?.id} ${label}`;
       if (this.#drawn[i] !== key) {
@@ -244,8 +249,8 @@ export class CellEditor {
 
   // Draws every cell empty (no track).
   #showCells() {
-    for (let i = 0; i < cellCount; i++) {
-      const [column, row] = [i % gridSize + 1, Math.floor(i / gridSize) + 1];
+    for (let i = 0; i < this.#size ** 2; i++) {
+      const [column, row] = [i % this.#size + 1, Math.floor(i / this.#size) + 1];
       this.#grid.show(column, row, {}, undefined, this.#label(column, row));
     }
   }
@@ -287,7 +292,7 @@ export class CellEditor {
     if (!brush || !this.#codes) {
       return;
     }
-    const i = indexOf(column, row);
+    const i = this.#indexOf(column, row);
     if (this.#stale || this.#codes[brush.layer][i] !== brush.code) {
       this.#codes[brush.layer][i] = brush.code;
       this.#stroke.set(i, { column, row, layer: brush.layer, code: brush.code });
@@ -311,14 +316,14 @@ export class CellEditor {
     const changes = [];
     for (let row = Math.min(r1, r2); row <= Math.max(r1, r2); row++) {
       for (let column = Math.min(c1, c2); column <= Math.max(c1, c2); column++) {
-        const i = indexOf(column, row);
+        const i = this.#indexOf(column, row);
         if (this.#stale || this.#codes[brush.layer][i] !== brush.code) {
           this.#codes[brush.layer][i] = brush.code;
           changes.push({ column, row, layer: brush.layer, code: brush.code });
         }
       }
     }
-    this.#draw(changes.map((c) => indexOf(c.column, c.row)));
+    this.#draw(changes.map((c) => this.#indexOf(c.column, c.row)));
     this.#hand(changes, `the fill of ${plural(changes.length, 'cell')}`);
   }
 
@@ -335,7 +340,7 @@ export class CellEditor {
     if (!this.#codes) {
       return;
     }
-    const i = indexOf(column, row);
+    const i = this.#indexOf(column, row);
     const codes = { element: this.#codes.element[i], terrain: this.#codes.terrain[i] };
     const missing = this.#palette.pick(codes);
     if (this.#tool === 'pick') {
@@ -424,5 +429,11 @@ export class CellEditor {
   #showMessages() {
     this.#e.messages.textContent = this.#messages.cells + this.#messages.codes +
       this.#messages.pictures + this.#messages.starts;
+  }
+
+  // Where the codes of cell (column, row) stand in the module's lists of a
+  // track's codes (Programs.cells: row by row from the north-west corner).
+  #indexOf(column, row) {
+    return (row - 1) * this.#size + (column - 1);
   }
 }

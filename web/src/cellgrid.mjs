@@ -1,4 +1,5 @@
-// The track's 30 by 30 cells seen from above, as a map to paint on: row 1
+// The track's square grid of cells seen from above, as a map to paint on
+// (its size, and a cell's in scene units, are the module's): row 1
 // (the north edge) at the top, column 1 (the west edge) at the left, with a
 // ruler of column numbers above and of row numbers at the left; each cell
 // shows the picture of its terrain and, above every terrain, the picture of
@@ -7,10 +8,10 @@
 // is and what it does there.
 //
 // Every cell is an element of its own (a transparent square over the
-// pictures) with data-col and data-row (1 to 30) and data-element and
+// pictures) with data-col and data-row (from 1) and data-element and
 // data-terrain (the codes it is given): the page's contract for tests and
-// automation. For screen readers the grid is an ARIA grid of 30 rows of 30
-// cells with one tab stop, the cell under the cursor its active descendant.
+// automation. For screen readers the grid is an ARIA grid of rows of cells
+// with one tab stop, the cell under the cursor its active descendant.
 //
 // What the pointer does depends on the tool:
 //   paint  a press paints a cell, a drag every cell it crosses (however fast
@@ -34,12 +35,10 @@
 import { placePicture } from './cellpictures.mjs';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
-export const gridSize = 30;
-// The grid is drawn in scene units: a cell is 32 wide; the rulers take a
-// band of `ruler` units above and at the left.
-const cellUnits = 32;
+// The grid is drawn in scene units (a cell is `cellUnits` wide, as the
+// pictures of cells are drawn); the rulers take a band of `ruler` units
+// above and at the left.
 const ruler = 40;
-const size = gridSize * cellUnits;
 
 function element(name, attributes = {}) {
   const e = document.createElementNS(svgNamespace, name);
@@ -50,7 +49,6 @@ function element(name, attributes = {}) {
 }
 
 const cellId = (column, row) => `cell-${column}-${row}`;
-const clamp = (v) => Math.min(gridSize, Math.max(1, v));
 
 export class CellGrid {
   #svg;
@@ -69,10 +67,24 @@ export class CellGrid {
   #tool = 'paint';
   #enabled = false;
   #handlers;
+  #n;         // cells along each side
+  #unit;      // a cell's width in scene units
 
+  // The grid in `svg`, empty until made (make).
   constructor(svg, handlers) {
     this.#svg = svg;
     this.#handlers = handlers;
+  }
+
+  // Makes the grid of `size` by `size` cells, each `cellUnits` scene units
+  // wide (the module's grid, Programs.grid); once.
+  make({ size: n, cellUnits }) {
+    if (this.#n !== undefined) {
+      return;
+    }
+    [this.#n, this.#unit] = [n, cellUnits];
+    const svg = this.#svg;
+    const size = n * cellUnits;
     svg.setAttribute('viewBox', `${-ruler} ${-ruler} ${size + ruler} ${size + ruler}`);
     this.#area = element('rect', { class: 'ground', width: size, height: size,
                                    'aria-hidden': 'true' });
@@ -80,14 +92,14 @@ export class CellGrid {
     const layers = { terrain: element('g', { 'aria-hidden': 'true' }),
                      element: element('g', { 'aria-hidden': 'true' }) };
     for (const [layer, group] of Object.entries(layers)) {
-      for (let i = 0; i < gridSize * gridSize; i++) {
+      for (let i = 0; i < n * n; i++) {
         const use = element('use');
         group.append(use);
         this.#uses[layer].push(use);
       }
     }
     let lines = '';
-    for (let k = 0; k <= gridSize; k++) {
+    for (let k = 0; k <= n; k++) {
       lines += `M${k * cellUnits} 0V${size}M0 ${k * cellUnits}H${size}`;
     }
     this.#ground = element('use', { 'aria-hidden': 'true' });
@@ -121,8 +133,8 @@ export class CellGrid {
   // screen readers, which have the cells' own names).
   #rulerGroup() {
     const group = element('g', { class: 'rulers', 'aria-hidden': 'true' });
-    for (let k = 1; k <= gridSize; k++) {
-      const middle = (k - 0.5) * cellUnits;
+    for (let k = 1; k <= this.#n; k++) {
+      const middle = (k - 0.5) * this.#unit;
       const column = element('text', { x: middle, y: -ruler / 2 });
       const row = element('text', { x: -ruler / 2, y: middle });
       column.textContent = String(k);
@@ -137,13 +149,13 @@ export class CellGrid {
   // The cells' squares, in rows for the ARIA grid.
   #cellGroup() {
     const group = element('g', { class: 'cells', role: 'none' });
-    for (let row = 1; row <= gridSize; row++) {
+    for (let row = 1; row <= this.#n; row++) {
       const line = element('g', { role: 'row', 'aria-rowindex': row });
-      for (let column = 1; column <= gridSize; column++) {
+      for (let column = 1; column <= this.#n; column++) {
         const cell = element('rect', {
           id: cellId(column, row), role: 'gridcell', 'aria-colindex': column,
-          x: (column - 1) * cellUnits, y: (row - 1) * cellUnits,
-          width: cellUnits, height: cellUnits,
+          x: (column - 1) * this.#unit, y: (row - 1) * this.#unit,
+          width: this.#unit, height: this.#unit,
         });
         cell.dataset.col = String(column);
         cell.dataset.row = String(row);
@@ -175,10 +187,11 @@ export class CellGrid {
     this.#svg.dataset.tool = tool;
   }
 
-  // Shows `picture` (of CellPictures, placed as the picture of cell (1, 30),
-  // or undefined) under every cell.
+  // Shows `picture` (of CellPictures, placed as the picture of the cell at
+  // the south-west corner, column 1 of the last row, or undefined) under
+  // every cell.
   showGround(picture) {
-    placePicture(this.#ground, picture, 0.5 * cellUnits, (gridSize - 0.5) * cellUnits);
+    placePicture(this.#ground, picture, 0.5 * this.#unit, (this.#n - 0.5) * this.#unit);
   }
 
   // Shows `pictures` ({ terrain, element }, each a picture of CellPictures or
@@ -186,9 +199,9 @@ export class CellGrid {
   // ({ element, terrain }, or undefined where the cells are not known) and
   // whose name for screen readers is `label`.
   show(column, row, pictures, codes, label) {
-    const i = (row - 1) * gridSize + (column - 1);
-    const x = (column - 0.5) * cellUnits;
-    const y = (row - 0.5) * cellUnits;
+    const i = (row - 1) * this.#n + (column - 1);
+    const x = (column - 0.5) * this.#unit;
+    const y = (row - 0.5) * this.#unit;
     placePicture(this.#uses.terrain[i], pictures.terrain, x, y);
     placePicture(this.#uses.element[i], pictures.element, x, y);
     const cell = this.#cells[i];
@@ -208,7 +221,7 @@ export class CellGrid {
     this.#starts.replaceChildren(...starts.map(({ column, row, turnsScene }) => {
       const mark = element('g', { class: turnsScene ? 'start turns-scene' : 'start',
                                   'data-col': column, 'data-row': row });
-      const [x, y] = [(column - 0.5) * cellUnits, (row - 0.5) * cellUnits];
+      const [x, y] = [(column - 0.5) * this.#unit, (row - 0.5) * this.#unit];
       mark.append(element('circle', { cx: x, cy: y, r: 12 }));
       if (turnsScene) {
         mark.append(element('circle', { class: 'dot', cx: x, cy: y, r: 5 }));
@@ -220,9 +233,9 @@ export class CellGrid {
   // The cell under a pointer event, or undefined off the cells.
   #cellAt(e) {
     const box = this.#area.getBoundingClientRect();
-    const column = Math.floor(((e.clientX - box.left) / box.width) * gridSize) + 1;
-    const row = Math.floor(((e.clientY - box.top) / box.height) * gridSize) + 1;
-    const inside = (v) => v >= 1 && v <= gridSize;
+    const column = Math.floor(((e.clientX - box.left) / box.width) * this.#n) + 1;
+    const row = Math.floor(((e.clientY - box.top) / box.height) * this.#n) + 1;
+    const inside = (v) => v >= 1 && v <= this.#n;
     return inside(column) && inside(row) ? [column, row] : undefined;
   }
 
@@ -235,8 +248,8 @@ export class CellGrid {
       this.#rulers[axis].forEach((text, j) => text.classList.toggle('on', cell?.[k] === j + 1));
     }
     if (cell) {
-      this.#cursor.setAttribute('x', String((cell[0] - 1) * cellUnits));
-      this.#cursor.setAttribute('y', String((cell[1] - 1) * cellUnits));
+      this.#cursor.setAttribute('x', String((cell[0] - 1) * this.#unit));
+      this.#cursor.setAttribute('y', String((cell[1] - 1) * this.#unit));
       this.#svg.setAttribute('aria-activedescendant', cellId(...cell));
     } else {
       this.#svg.removeAttribute('aria-activedescendant');
@@ -251,6 +264,9 @@ export class CellGrid {
   // a corner.
   #showPreview() {
     const [a, b] = [this.#corner, this.#hovered];
+    if (this.#preview === undefined) {
+      return; // no grid made yet
+    }
     if (a === undefined || b === undefined) {
       this.#preview.setAttribute('visibility', 'hidden');
       return;
@@ -258,8 +274,8 @@ export class CellGrid {
     const [c1, c2] = [Math.min(a[0], b[0]), Math.max(a[0], b[0])];
     const [r1, r2] = [Math.min(a[1], b[1]), Math.max(a[1], b[1])];
     for (const [key, value] of Object.entries({
-      x: (c1 - 1) * cellUnits, y: (r1 - 1) * cellUnits,
-      width: (c2 - c1 + 1) * cellUnits, height: (r2 - r1 + 1) * cellUnits,
+      x: (c1 - 1) * this.#unit, y: (r1 - 1) * this.#unit,
+      width: (c2 - c1 + 1) * this.#unit, height: (r2 - r1 + 1) * this.#unit,
     })) {
       this.#preview.setAttribute(key, String(value));
     }
@@ -312,8 +328,8 @@ export class CellGrid {
 
   #nearest(e) {
     const box = this.#area.getBoundingClientRect();
-    return [clamp(Math.floor(((e.clientX - box.left) / box.width) * gridSize) + 1),
-            clamp(Math.floor(((e.clientY - box.top) / box.height) * gridSize) + 1)];
+    return [this.#clamp(Math.floor(((e.clientX - box.left) / box.width) * this.#n) + 1),
+            this.#clamp(Math.floor(((e.clientY - box.top) / box.height) * this.#n) + 1)];
   }
 
   #release() {
@@ -348,7 +364,7 @@ export class CellGrid {
     const [column, row] = this.#hovered ?? this.#last;
     if (moves[e.key]) {
       e.preventDefault();
-      this.#hover([clamp(column + moves[e.key][0]), clamp(row + moves[e.key][1])]);
+      this.#hover([this.#clamp(column + moves[e.key][0]), this.#clamp(row + moves[e.key][1])]);
     } else if (e.key === 'p' || e.key === 'P' || ((e.key === ' ' || e.key === 'Enter') &&
                                                    this.#tool === 'pick')) {
       e.preventDefault();
@@ -374,5 +390,9 @@ export class CellGrid {
       this.#paint([column, row]);
       this.#release();
     }
+  }
+
+  #clamp(v) {
+    return Math.min(this.#n, Math.max(1, v));
   }
 }

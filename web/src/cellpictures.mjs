@@ -32,8 +32,8 @@ export class CellPictures {
     this.ground = undefined;
   }
 
-  // The picture of the ground, placed as the picture of cell (1, 30), once
-  // made by makeGround.
+  // The picture of the ground, placed as the picture of the cell at the
+  // south-west corner (column 1 of the last row), once made by makeGround.
   ground;
 
   // Makes the picture of the ground with `draw()` (the module's picture);
@@ -53,7 +53,8 @@ export class CellPictures {
 
   // The symbol of the picture of `cell`, once made: { id, box }, box its view
   // box [x, y, width, height] in scene units around the cell's centre (the
-  // cell's square is [-16, -16, 32, 32]); undefined before.
+  // cell's square is [-u/2, -u/2, u, u], u the grid's cellUnits); undefined
+  // before.
   get(cell) {
     return this.#shown.get(keyOf(cell));
   }

@@ -8,12 +8,6 @@
 import { Matrix4, Quaternion, Vector3 } from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 
-// The model number that leads a node's name ("10 straight, line 214").
-export function modelOf(name) {
-  const match = /^(\d+) /.exec(name ?? '');
-  return match ? Number(match[1]) : undefined;
-}
-
 // A plugin of three.js's glTF loader (its beforeRoot hook) that loads the
 // meshes `meshes` and the nodes `nodes` (their indices) of a file, hands
 // them to `found` ({ meshes, nodes }, each in the order asked for), and then
@@ -96,13 +90,18 @@ export function lightingOf(json) {
     (json.nodes ?? []).filter((n) => n.extensions !== undefined)]);
 }
 
-// A node of a glTF document, as the view keeps it: { userData, matrixWorld },
-// its name (userData.name), its shared mesh (userData.mesh) and its place
-// and turn in the scene (every node stands at the top of the scene). A plain
-// object and one matrix: a full grid has a thousand of them.
+// A node `def` of the glTF document `json`, as the view keeps it:
+// { userData, matrixWorld }, its name (userData.name), its shared mesh
+// (userData.mesh, `shared`), the model it shows (userData.model, from its
+// mesh's extras, as scene2gltf writes them) and its place and turn in the
+// scene (every node stands at the top of the scene). A plain object and one
+// matrix: a full grid has a thousand of them.
 const unit = new Vector3(1, 1, 1);
-export function nodeOf(def, shared) {
-  const node = { userData: { mesh: shared }, matrixWorld: new Matrix4() };
+export function nodeOf(def, json, shared) {
+  const node = {
+    userData: { mesh: shared, model: json.meshes[def.mesh]?.extras?.model },
+    matrixWorld: new Matrix4(),
+  };
   if (def.name) {
     node.userData.name = def.name;
   }

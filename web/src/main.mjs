@@ -22,7 +22,7 @@ import { CellEditor } from './celleditor.mjs';
 import { DataFile, TrackList } from './files.mjs';
 import { Downloads, save } from './downloads.mjs';
 import { Editor } from './editor.mjs';
-import { loadPrograms, namesFor } from './programs.mjs';
+import { loadPrograms } from './programs.mjs';
 import { linkFor, trackOfFragment } from './share.mjs';
 import { nextTask } from './tasks.mjs';
 import { TopView } from './topview.mjs';
@@ -159,7 +159,7 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
     await cellEditor.showData();
     return;
   }
-  const names = track.names;
+  const names = await track.names;
   setState('working');
   setStatus(`Converting ${track.name}…`);
   downloads.clear();
@@ -296,7 +296,7 @@ function change(track, step, working, { stroke = false, onFailed = () => {} } = 
       // (The text area keeps the text that was not applied.)
       if (track === tracks.current) {
         showMessages('messages', failed.messages, 'error');
-        await cellEditor.show(track, track.names);
+        await cellEditor.show(track, await track.names);
         onFailed(decode(failed.messages));
       }
       setStatus(`${failed.verdict}: ${track.name}: ${firstLine(failed.messages)} (${failed.what}); ` +
@@ -455,20 +455,22 @@ for (const tab of tabs) {
   });
 }
 // Pictures of the views, as PNG files named after the track shown.
-const pictureName = (what) => `${namesFor(shown?.name ?? 'track').scene.replace(/\.scene$/, '')}` +
-  `-${what}.png`;
+const pictureName = async (what) => {
+  const names = shown === undefined ? undefined : await shown.names;
+  return `${names?.scene.replace(/\.scene$/, '') ?? 'track'}-${what}.png`;
+};
 $('save-3d').addEventListener('click', async () => {
   const size = $('picture-size-3d').value;
   const [width, height] = size === '' ? view.shownSize : size.split('x').map(Number);
   const picture = await view.picture(width, height);
   if (picture) {
-    save(pictureName('3d'), picture);
+    save(await pictureName('3d'), picture);
   }
 });
 $('save-top').addEventListener('click', async () => {
   const picture = await topView.picture(Number($('picture-size-top').value));
   if (picture) {
-    save(pictureName('top'), picture);
+    save(await pictureName('top'), picture);
   }
 });
 $('print-top').addEventListener('click', () => window.print());

@@ -65,9 +65,10 @@ export class Palette {
   }
 
   // Shows `codes` ({ code, objects } each, in ascending order) of `layer`,
-  // each with the picture `pictureOf(code)`; a code chosen stays chosen when
-  // it is still offered.
-  show(layer, codes, pictureOf) {
+  // each with the picture `pictureOf(code)` (a picture of CellPictures, or
+  // undefined: the cell's square `cellBox`, [x, y, width, height], stays
+  // empty); a code chosen stays chosen when it is still offered.
+  show(layer, codes, pictureOf, cellBox) {
     this.#codes[layer] = codes[0]?.code === 0 ? codes : [{ code: 0, objects: [] }, ...codes];
     const kind = layer === 'element' ? 'Element' : 'Terrain';
     this.#lists[layer].replaceChildren(...this.#codes[layer].map(({ code, objects }) => {
@@ -81,7 +82,7 @@ export class Palette {
       const svg = document.createElementNS(svgNamespace, 'svg');
       svg.setAttribute('class', 'picture');
       svg.setAttribute('aria-hidden', 'true');
-      svg.setAttribute('viewBox', (picture?.box ?? [-16, -16, 32, 32]).join(' '));
+      svg.setAttribute('viewBox', (picture?.box ?? cellBox).join(' '));
       const use = document.createElementNS(svgNamespace, 'use');
       placePicture(use, picture, 0, 0);
       svg.append(use);

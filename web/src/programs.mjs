@@ -28,39 +28,23 @@
 // input while a program runs: every call returns a promise.
 import workerSource from 'trk2scene-worker';
 
-// The file names of one track: its own (as the module accepts it) and its
-// outputs'.
-export function namesFor(trackName) {
-  // The module takes a plain file name, as a browser gives it; the few it
-  // refuses (the names of its own folders) stand as "track.trk".
-  const plain = /^[^/\0]+$/.test(trackName) && !['.', '..', 'src', 'output'].includes(trackName);
-  const track = plain ? trackName : 'track.trk';
-  const base = track.replace(/\.trk$/i, '') || 'track';
-  return {
-    track,
-    scene: `${base}.scene`,
-    glb: `${base}.glb`,
-    svg: `${base}.svg`,
-    text: `${base}.txt`,
-    trk: /\.trk$/i.test(track) ? track : `${base}.trk`,
-  };
-}
-
 // The methods of Programs (programs_core.mjs), each called in the worker.
-const methods = ['sceneRun', 'edit', 'otherRuns', 'textRun', 'cells', 'codes', 'cellInfo',
-  'starts', 'newTrack', 'ground', 'pictures'];
+const methods = ['namesFor', 'sceneRun', 'edit', 'otherRuns', 'textRun', 'cells', 'codes',
+  'cellInfo', 'starts', 'newTrack', 'ground', 'pictures'];
 
 // The page's side of the worker: Programs' methods, each a promise of what
 // the worker's Programs gives; `startModel` the model number of the start
-// element, which the top view rings and the 3-D view marks.
+// element, which the top view rings and the 3-D view marks, and `grid` the
+// size of a track's grid (the module's, programs_core.mjs).
 class WorkerPrograms {
   #worker;
   #calls = new Map();
   #next = 0;
 
-  constructor(worker, startModel) {
+  constructor(worker, { startModel, grid }) {
     this.#worker = worker;
     this.startModel = startModel;
+    this.grid = grid;
     worker.addEventListener('message', ({ data }) => {
       const call = this.#calls.get(data.id);
       this.#calls.delete(data.id);
@@ -105,7 +89,7 @@ export function loadPrograms() {
       if (data.startModel === undefined) {
         reject(new Error(data.error));
       } else {
-        resolve(new WorkerPrograms(worker, data.startModel));
+        resolve(new WorkerPrograms(worker, data));
       }
     };
     const failed = (event) => {

@@ -13,8 +13,26 @@ export class Programs {
   constructor(t2s) {
     this.#t2s = t2s;
     // The model number of the start element, which the top view rings and the
-    // 3-D view marks.
+    // 3-D view marks, and the size of a track's grid ({ size, cellUnits }).
     this.startModel = t2s.startModel;
+    this.grid = t2s.grid;
+  }
+
+  // The file names of the track named `trackName` (programs.mjs): its own,
+  // as the module takes it (a name it does not take, one of its own
+  // folders', stands as "track.trk"), and its outputs': { track, scene, glb,
+  // svg, text, trk }.
+  namesFor(trackName) {
+    const track = this.#t2s.plainName(trackName) ? trackName : 'track.trk';
+    const base = track.replace(/\.trk$/i, '') || 'track';
+    return {
+      track,
+      scene: `${base}.scene`,
+      glb: `${base}.glb`,
+      svg: `${base}.svg`,
+      text: `${base}.txt`,
+      trk: /\.trk$/i.test(track) ? track : `${base}.trk`,
+    };
   }
 
   // A track through the converter, and its scene through scene2gltf:
@@ -98,7 +116,8 @@ export class Programs {
   }
 
   // The codes of the cells of `track`: { status, messages, element, terrain }
-  // (the codes of cell (c, r) at index 30 (r - 1) + c - 1 of each).
+  // (the codes of cell (c, r) at index size (r - 1) + c - 1 of each, where
+  // size is grid.size).
   async cells(track, names) {
     return this.#t2s.trackCells(track, { name: names.track });
   }
@@ -135,7 +154,8 @@ export class Programs {
   }
 
   // The small picture of what stands on no cell, placed as the picture of
-  // cell (1, 30): { status, messages, picture }.
+  // the cell at the south-west corner (column 1 of the last row):
+  // { status, messages, picture }.
   async ground({ mdls4zu }) {
     return this.#t2s.groundPicture({ mdls4zu });
   }

@@ -21,7 +21,6 @@
 // stays the track's text with its comments and layout, and an edit not
 // applied, which keeps its own edits and gets the change as well.
 import { TrackHistory } from './history.mjs';
-import { namesFor } from './programs.mjs';
 
 const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
 
@@ -35,6 +34,7 @@ export class TrackDocument extends EventTarget {
   note = '';
   history = new TrackHistory();
   #context;
+  #names;
 
   // `context`: { programs() resolving to the page's Programs, data() giving
   // the element list and model library in use ({ zuxlist, mdls4zu }) }.
@@ -46,9 +46,11 @@ export class TrackDocument extends EventTarget {
     this.#context = context;
   }
 
-  // The file names of the track and of its outputs (programs.mjs).
+  // Resolves to the file names of the track and of its outputs
+  // (Programs.namesFor).
   get names() {
-    return namesFor(this.name);
+    this.#names ??= this.#context.programs().then((programs) => programs.namesFor(this.name));
+    return this.#names;
   }
 
   // What the reader has typed in the text area: `draft`, or undefined where
@@ -96,7 +98,8 @@ export class TrackDocument extends EventTarget {
     }
 
     const programs = await this.#context.programs();
-    const made = await programs.edit(this.bytes, request, this.names, this.#context.data());
+    const made = await programs.edit(this.bytes, request, await this.names,
+                                     this.#context.data());
     if (made.failed !== undefined) {
       if (step.text !== undefined) {
         this.draft = step.text;

@@ -26,7 +26,7 @@ import {
 } from 'three';
 import { CameraMoves, firstDirection } from './cameramoves.mjs';
 import {
-  glbJson, lightingOf, loadParts, modelOf, nodeOf, placeOf, triangleBudget, trianglesOf,
+  glbJson, lightingOf, loadParts, nodeOf, placeOf, triangleBudget, trianglesOf,
   unreadableBy3d,
 } from './glbscene.mjs';
 import { boxOf, Instancing } from './instancing.mjs';
@@ -255,7 +255,7 @@ export class View3d {
       if (def.mesh !== undefined) {
         const place = placeOf(def, json);
         const node = this.#byPlace.get(place)?.pop() ??
-          nodeOf(def, this.#meshes.get(json.meshes[def.mesh].name));
+          nodeOf(def, json, this.#meshes.get(json.meshes[def.mesh].name));
         node.userData.place = place;
         if (def.name) {
           node.userData.name = def.name;
@@ -294,7 +294,7 @@ export class View3d {
     for (const mesh of removed) {
       content.remove(mesh);
     }
-    this.#starts = nodes.filter((node) => modelOf(node.userData.name) === startModel);
+    this.#starts = nodes.filter((node) => node.userData.model === startModel);
     this.#pins = this.#starts.flatMap((node) => this.#pin(node));
     for (const object of [...added, ...this.#pins]) {
       content.add(object);

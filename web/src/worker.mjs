@@ -2,12 +2,13 @@
 // (programs_core.mjs), off the page's main thread. A message { id, method,
 // args } calls Programs' `method` with `args`; the answer is { id, result },
 // or { id, error } with the error's message. The first message the worker
-// sends says that the module is loaded: { startModel }, or { error }.
+// sends says that the module is loaded: { startModel, grid } (Programs'),
+// or { error }.
 import { loadTrk2scene } from 'trk2scene-module';
 import { Programs } from './programs_core.mjs';
 
 const loaded = loadTrk2scene().then((t2s) => new Programs(t2s));
-loaded.then((programs) => postMessage({ startModel: programs.startModel }),
+loaded.then((programs) => postMessage({ startModel: programs.startModel, grid: programs.grid }),
             (error) => postMessage({ error: String(error?.message ?? error) }));
 
 // The buffers of the bytes in `value` (a result: plain objects and arrays of
