@@ -1,5 +1,6 @@
 #include "trackedit/facts.h"
 
+#include "numbers/decimal.h"
 #include "platform/failure.h"
 #include "platform/textio.h"
 #include "platform/whole_file.h"
@@ -16,6 +17,7 @@
 #include "tracktext/text_changes.h"
 #include "tracktext/track_text.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -35,19 +37,17 @@ constexpr std::size_t max_pictures = 256;
 
 // ---- Arguments -------------------------------------------------------------
 
+// [-] and one to nine digits, leading zeros among them (so "0000000001" is
+// refused for its length, not its value).
 int number(const char* argument) {
     const std::string_view text(argument);
-    const std::size_t digits_from = text.starts_with('-') ? 1 : 0;
-    const std::string_view digits = text.substr(digits_from);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    const std::size_t digits = text.size() - (text.starts_with('-') ? 1 : 0);
+    std::int64_t value = 0;
+    if (digits > 9 ||
+        numbers::read_whole(text, -999'999'999, 999'999'999, value) != numbers::reading::ok) {
         fail(format("'%s' is not a number\r\n", argument));
     }
-    int value = 0;
-    for (const char d : digits) {
-        value = value * 10 + (d - '0');
-    }
-    return digits_from == 1 ? -value : value;
+    return static_cast<int>(value);
 }
 
 layer layer_named(const char* argument) {
