@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     close(back);
 
     check(status == 0 || status == 1, "status other than 0 or 1", console);
-    check(tkdepth() == 0, "token files left on the stack after a run", console);
+    check(tokreader::tkdepth() == 0, "token files left on the stack after a run", console);
     fuzzsupport::check_console(console);
     std::string scene;
     const bool have_scene = fuzzsupport::read_bytes(scene_path, scene);
