@@ -42,6 +42,9 @@
 
 namespace fs = std::filesystem;
 
+using track::max_objects;
+using track::placed_object;
+
 namespace {
 
 const fs::path source_dir = TRK2SCENE_SOURCE_DIR;
@@ -134,7 +137,7 @@ void fresh_output(benchmark::State& state, const std::string& path) {
 int read_full_grid(std::vector<placed_object>& objects) {
     objects.assign(static_cast<std::size_t>(max_objects), placed_object{});
     int count = 0;
-    readtrk(full_grid_track.c_str(), objects.data(), &count);
+    track::readtrk(full_grid_track.c_str(), objects.data(), &count);
     return count;
 }
 
@@ -154,7 +157,7 @@ void bm_convert_full_grid(benchmark::State& state) {
     for (auto _ : state) {
         const bool ok = guarded(state, [&] {
             int count = 0;
-            readtrk(full_grid_track.c_str(), objects.data(), &count);
+            track::readtrk(full_grid_track.c_str(), objects.data(), &count);
             scene s;
             s.list.reserve(max_objects);
             gather(objects.data(), count, s);

@@ -52,10 +52,10 @@ std::int32_t renumber(std::int32_t model) {
     return model;
 }
 
-void gather(const placed_object* objects, int count, scene& s) {
+void gather(const track::placed_object* objects, int count, scene& s) {
     scene_list& list = s.list;
     for (int j = 0; j < count; ++j) {
-        const placed_object& o = objects[j];
+        const track::placed_object& o = objects[j];
         const float sx = scaled(o.x);
         const float sy = scaled(o.y);
         const float sz = scaled(o.z);

@@ -15,4 +15,4 @@
 std::int32_t renumber(std::int32_t model);
 
 // Appends the records 0..count-1 of `objects` to the scene list of `s`.
-void gather(const placed_object* objects, int count, scene& s);
+void gather(const track::placed_object* objects, int count, scene& s);

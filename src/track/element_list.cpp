@@ -3,6 +3,8 @@
 #include "platform/failure.h"
 #include "tokreader/tokreader.h"
 
+namespace track {
+
 using platform::fail;
 using platform::format;
 
@@ -77,3 +79,5 @@ void load_element_list(element_table& table, const char* path) {
     guard.done = true;
     tokreader::tkrelease();
 }
+
+} // namespace track

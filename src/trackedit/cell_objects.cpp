@@ -34,7 +34,8 @@ scenefile::scene_object object_of(const object_line& line) {
     return o;
 }
 
-void add_lines(const placed_object* records, int count, std::vector<scenefile::scene_object>& out) {
+void add_lines(const track::placed_object* records, int count,
+               std::vector<scenefile::scene_object>& out) {
     scene s;
     s.list.reserve(count);
     // A start element's rotation line is a report of the whole run, not of
@@ -51,22 +52,23 @@ void add_lines(const placed_object* records, int count, std::vector<scenefile::s
 
 } // namespace
 
-std::vector<scenefile::scene_object> cell_objects(const element_table& table, int element,
+std::vector<scenefile::scene_object> cell_objects(const track::element_table& table, int element,
                                                   int terrain, layers which) {
     check_code(element);
     check_code(terrain);
     std::vector<scenefile::scene_object> objects;
     if (which != layers::element) {
-        const placed_object ground = terrain_object(origin_column, origin_row, terrain);
+        const track::placed_object ground =
+            track::terrain_object(origin_column, origin_row, terrain);
         add_lines(&ground, 1, objects);
     }
     if (which != layers::terrain) {
-        placed_object records[2];
+        track::placed_object records[2];
         int count = 0;
-        for (const element_model& entry : table.entry[element]) {
+        for (const track::element_model& entry : table.entry[element]) {
             if (entry.model != 0) {
                 records[count++] =
-                    element_object(origin_column, origin_row, element, terrain, entry);
+                    track::element_object(origin_column, origin_row, element, terrain, entry);
             }
         }
         add_lines(records, count, objects);

@@ -30,9 +30,10 @@ namespace {
 
 using platform::fail;
 using platform::format;
+using track::element_table;
 
 constexpr const char* library_path = "src/mdls4zu";
-constexpr std::size_t max_changes = 2 * grid_cells;
+constexpr std::size_t max_changes = 2 * track::grid_cells;
 constexpr std::size_t max_pictures = 256;
 
 // ---- Arguments -------------------------------------------------------------
@@ -85,15 +86,15 @@ std::string read_text(const char* path) {
 }
 
 // The track file's cells as the converter reads them.
-track_map map_of(const std::string& track) {
-    track_map map;
-    decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
+track::track_map map_of(const std::string& track) {
+    track::track_map map;
+    track::decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
     return map;
 }
 
 element_table element_list() {
     element_table table;
-    load_element_list(table);
+    track::load_element_list(table);
     return table;
 }
 
@@ -209,10 +210,10 @@ void cell(int argc, char** argv) {
     const element_table table = element_list();
     const scenefile::model_library library = model_library();
     const std::string codes = cell_codes(track);
-    const auto at = static_cast<std::size_t>(grid_size * (row - 1) + (column - 1));
+    const auto at = static_cast<std::size_t>(track::grid_size * (row - 1) + (column - 1));
     const int element = static_cast<unsigned char>(codes[at]);
     const int terrain =
-        static_cast<unsigned char>(codes[static_cast<std::size_t>(grid_cells) + at]);
+        static_cast<unsigned char>(codes[static_cast<std::size_t>(track::grid_cells) + at]);
 
     std::string json = format("{\"column\":%d,\"row\":%d", column, row);
     for (const auto& [which, name, code] :

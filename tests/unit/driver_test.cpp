@@ -19,6 +19,7 @@
 using testsupport::read_file;
 using testsupport::scratch_dir;
 using testsupport::write_file;
+using track::placed_object;
 
 namespace {
 

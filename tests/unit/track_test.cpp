@@ -20,6 +20,8 @@ using testsupport::write_file;
 
 namespace {
 
+using namespace track;
+
 constexpr double pi = 3.1415926536;
 
 float f(double v) {
