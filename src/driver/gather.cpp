@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace driver {
+
 namespace {
 
 constexpr auto scale_factor = static_cast<float>(scenefile::units_per_track_unit);
@@ -81,3 +83,5 @@ void gather(const track::placed_object* objects, int count, scene& s) {
         }
     }
 }
+
+} // namespace driver

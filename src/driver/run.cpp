@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+namespace driver {
+
 namespace {
 
 int convert(int argc, char** argv) {
@@ -48,3 +50,5 @@ int convert(int argc, char** argv) {
 int run(int argc, char** argv) {
     return platform::run_guarded(convert, argc, argv);
 }
+
+} // namespace driver

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+namespace driver {
+
 namespace {
 
 constexpr const char* lighting_header = "ambient 0.5\n"
@@ -173,3 +175,5 @@ void write_scene(const char* path, const scene& s, const char* library) {
         platform::fail(platform::format("Could not write '%s'\r\n", path));
     }
 }
+
+} // namespace driver

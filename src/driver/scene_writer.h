@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+namespace driver {
+
 constexpr const char* model_library_path = "src/mdls4zu";
 
 // One object line behind the leading line: a kept entry of the scene list
@@ -57,8 +59,7 @@ template <class Visit> void for_each_object_line(const scene& s, Visit&& visit) 
         visit(line);
         if (line.model == scenefile::model_with_companion) {
             visit(object_line{scenefile::companion_model, line.z + scenefile::companion_height,
-                              line.x, line.y,
-                              line.angle, '3'});
+                              line.x, line.y, line.angle, '3'});
         }
     }
 }
@@ -74,3 +75,5 @@ std::string object_lines(const scene& s);
 // file cannot be opened or written, or the model library cannot be opened or
 // read.
 void write_scene(const char* path, const scene& s, const char* library = model_library_path);
+
+} // namespace driver

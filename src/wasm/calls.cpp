@@ -6,8 +6,8 @@
 #include "platform/memory_files.h"
 #include "preview/preview.h"
 #include "preview/svg_drawing.h"
-#include "trackedit/facts.h"
 #include "scenefile/scene_format.h"
+#include "trackedit/facts.h"
 #include "tracktext/programs.h"
 
 #include <malloc.h>
@@ -25,7 +25,7 @@ platform::memory_files files;
 extern "C" {
 
 int t2s_run(int program, int argc, char** argv) {
-    int (*const runs[])(int, char**) = {run,
+    int (*const runs[])(int, char**) = {driver::run,
                                         preview::run,
                                         gltf::run,
                                         tracktext::trk2txt_run,

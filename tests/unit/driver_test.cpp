@@ -23,6 +23,8 @@ using track::placed_object;
 
 namespace {
 
+using namespace driver;
+
 constexpr float half_pi = 1.5707964f; // float nearest to pi/2
 constexpr float pi_f = 3.1415927f;
 
