@@ -1,8 +1,8 @@
 #include "trackedit/facts.h"
 
+#include "driver/library_text.h"
 #include "numbers/decimal.h"
 #include "platform/failure.h"
-#include "platform/textio.h"
 #include "platform/whole_file.h"
 #include "preview/svg_drawing.h"
 #include "scenefile/model_library.h"
@@ -28,11 +28,11 @@ namespace trackedit {
 
 namespace {
 
+using driver::model_library_path;
 using platform::fail;
 using platform::format;
 using track::element_table;
 
-constexpr const char* library_path = "src/mdls4zu";
 constexpr std::size_t max_changes = 2 * track::grid_cells;
 constexpr std::size_t max_pictures = 256;
 
@@ -98,26 +98,20 @@ element_table element_list() {
     return table;
 }
 
-// The model library as the converter copies it into a scene file (the text
-// rules of platform/textio.h), parsed as the scene's tools parse it.
+// The model library as the converter copies it into a scene file
+// (driver/library_text.h), parsed as the scene's tools parse it.
 scenefile::model_library model_library() {
-    platform::text_reader in;
-    if (!in.open(library_path)) {
-        fail("Could not open 'mdls4zu'\r\n");
-    }
+    driver::library_text in(model_library_path);
     std::string text;
-    for (std::string_view run = in.read_run(); !run.empty(); run = in.read_run()) {
+    for (std::string_view run = in.next_run(); !run.empty(); run = in.next_run()) {
         if (text.size() + run.size() > scenefile::max_scene_bytes) {
             fail(format("The model library '%s' is larger than %zu bytes, the most a scene file "
                         "holds\r\n",
-                        library_path, scenefile::max_scene_bytes));
+                        model_library_path, scenefile::max_scene_bytes));
         }
         text.append(run);
     }
-    if (in.failed()) {
-        fail("Could not read 'mdls4zu'\r\n");
-    }
-    return scenefile::parse_library(text, library_path, 1);
+    return scenefile::parse_library(text, model_library_path, 1);
 }
 
 // ---- JSON ------------------------------------------------------------------
