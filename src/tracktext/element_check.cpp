@@ -9,6 +9,11 @@
 
 namespace tracktext {
 
+using track::element_table;
+using track::for_each_element_object;
+using track::placed_object;
+using track::track_map;
+
 namespace {
 
 std::string cell(int c, int r) {
@@ -19,24 +24,22 @@ std::string cell(int c, int r) {
 
 } // namespace
 
-bool not_in_list(const track::element_table& table, int code) {
+bool not_in_list(const element_table& table, int code) {
     return code != 0 && table.entry[code][0].model == 0 && table.entry[code][1].model == 0;
 }
 
-std::vector<start_element> start_elements(const track::track_map& map,
-                                          const track::element_table& table) {
+std::vector<start_element> start_elements(const track_map& map, const element_table& table) {
     std::vector<start_element> starts;
-    track::for_each_element_object(map, table,
-                                   [&](int c, int r, int entry, const track::placed_object& s) {
-                                       if (s.model == scenefile::start_model) {
-                                           const int e = map.element[c][r];
-                                           starts.push_back({c, r, e, table.entry[e][entry].turns});
-                                       }
-                                   });
+    for_each_element_object(map, table, [&](int c, int r, int entry, const placed_object& s) {
+        if (s.model == scenefile::start_model) {
+            const int e = map.element[c][r];
+            starts.push_back({c, r, e, table.entry[e][entry].turns});
+        }
+    });
     return starts;
 }
 
-std::string element_report(const track::track_map& map, const track::element_table& table) {
+std::string element_report(const track_map& map, const element_table& table) {
     std::vector<std::string> cells(256);
     for (int r = 1; r <= 30; ++r) {
         for (int c = 1; c <= 30; ++c) {
