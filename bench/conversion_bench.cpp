@@ -42,6 +42,9 @@
 
 namespace fs = std::filesystem;
 
+using track::max_objects;
+using track::placed_object;
+
 namespace {
 
 const fs::path source_dir = TRK2SCENE_SOURCE_DIR;
@@ -134,15 +137,15 @@ void fresh_output(benchmark::State& state, const std::string& path) {
 int read_full_grid(std::vector<placed_object>& objects) {
     objects.assign(static_cast<std::size_t>(max_objects), placed_object{});
     int count = 0;
-    readtrk(full_grid_track.c_str(), objects.data(), &count);
+    track::readtrk(full_grid_track.c_str(), objects.data(), &count);
     return count;
 }
 
-scene arranged(const std::vector<placed_object>& objects, int count) {
-    scene s;
+driver::scene arranged(const std::vector<placed_object>& objects, int count) {
+    driver::scene s;
     s.list.reserve(max_objects);
-    gather(objects.data(), count, s);
-    orient_pass(s);
+    driver::gather(objects.data(), count, s);
+    driver::orient_pass(s);
     return s;
 }
 
@@ -154,12 +157,12 @@ void bm_convert_full_grid(benchmark::State& state) {
     for (auto _ : state) {
         const bool ok = guarded(state, [&] {
             int count = 0;
-            readtrk(full_grid_track.c_str(), objects.data(), &count);
-            scene s;
+            track::readtrk(full_grid_track.c_str(), objects.data(), &count);
+            driver::scene s;
             s.list.reserve(max_objects);
-            gather(objects.data(), count, s);
-            orient_pass(s);
-            const std::string lines = object_lines(s);
+            driver::gather(objects.data(), count, s);
+            driver::orient_pass(s);
+            const std::string lines = driver::object_lines(s);
             bytes = lines.size();
             benchmark::DoNotOptimize(lines.data());
         });
@@ -182,10 +185,10 @@ void bm_gather_orient(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        scene s;
+        driver::scene s;
         s.list.reserve(max_objects);
-        gather(objects.data(), count, s);
-        orient_pass(s);
+        driver::gather(objects.data(), count, s);
+        driver::orient_pass(s);
         benchmark::DoNotOptimize(s.list.kept);
         console.clear();
     }
@@ -195,7 +198,7 @@ BENCHMARK(bm_gather_orient)->Name("gather_orient/full_grid")->Unit(benchmark::kM
 
 // The full-grid sample read and arranged, ready to be written; nothing when
 // reading it failed (the state has then been told why).
-std::optional<scene> arranged_full_grid(benchmark::State& state) {
+std::optional<driver::scene> arranged_full_grid(benchmark::State& state) {
     std::vector<placed_object> objects;
     int count = 0;
     if (!guarded(state, [&] { count = read_full_grid(objects); })) {
@@ -207,14 +210,14 @@ std::optional<scene> arranged_full_grid(benchmark::State& state) {
 void bm_object_lines(benchmark::State& state) {
     work_dir dir;
     quiet_console console;
-    std::optional<scene> arranged_grid = arranged_full_grid(state);
+    std::optional<driver::scene> arranged_grid = arranged_full_grid(state);
     if (!arranged_grid) {
         return;
     }
-    const scene& s = *arranged_grid;
+    const driver::scene& s = *arranged_grid;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string lines = object_lines(s);
+        const std::string lines = driver::object_lines(s);
         bytes = lines.size();
         benchmark::DoNotOptimize(lines.data());
     }
@@ -226,15 +229,15 @@ BENCHMARK(bm_object_lines)->Name("object_lines/full_grid")->Unit(benchmark::kMic
 void bm_write_scene(benchmark::State& state) {
     work_dir dir;
     quiet_console console;
-    std::optional<scene> arranged_grid = arranged_full_grid(state);
+    std::optional<driver::scene> arranged_grid = arranged_full_grid(state);
     if (!arranged_grid) {
         return;
     }
-    const scene& s = *arranged_grid;
+    const driver::scene& s = *arranged_grid;
     const std::string out = (dir.path() / "out.scene").string();
     for (auto _ : state) {
         fresh_output(state, out);
-        if (!guarded(state, [&] { write_scene(out.c_str(), s); })) {
+        if (!guarded(state, [&] { driver::write_scene(out.c_str(), s); })) {
             break;
         }
     }
@@ -266,11 +269,11 @@ void bm_library_copy(benchmark::State& state) {
     work_dir dir;
     const auto size = static_cast<std::size_t>(state.range(0)) << 20;
     write_bytes(dir.path() / "src" / "mdls4zu", generated_library(size));
-    const scene empty;
+    const driver::scene empty;
     const std::string out = (dir.path() / "out.scene").string();
     for (auto _ : state) {
         fresh_output(state, out);
-        if (!guarded(state, [&] { write_scene(out.c_str(), empty); })) {
+        if (!guarded(state, [&] { driver::write_scene(out.c_str(), empty); })) {
             break;
         }
     }
@@ -337,7 +340,7 @@ void bm_programs_full_grid(benchmark::State& state) {
         std::remove("full-grid.glb");
         console.clear();
         state.ResumeTiming();
-        if (run(3, convert_argv) != 0) {
+        if (driver::run(3, convert_argv) != 0) {
             state.SkipWithError("trk2scene failed");
             break;
         }

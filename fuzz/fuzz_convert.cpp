@@ -51,7 +51,7 @@ void check_fixed(double v) {
     }
     for (int decimals = 0; decimals <= 3; ++decimals) {
         std::string ours;
-        append_fixed(ours, v, decimals);
+        driver::append_fixed(ours, v, decimals);
         char theirs[512];
         std::snprintf(theirs, sizeof theirs, "%1.*f", decimals, v);
         check(ours == theirs, "number printed unlike printf", ours + " vs " + theirs);
@@ -119,13 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* argv[] = {arg0, arg1, arg2, nullptr};
     std::string console;
     std::string* before = platform::capture_console(&console);
-    const int status = run(3, argv);
+    const int status = driver::run(3, argv);
     platform::capture_console(before);
     check(fchdir(back) == 0, "cannot leave the scratch directory");
     close(back);
 
     check(status == 0 || status == 1, "status other than 0 or 1", console);
-    check(tkdepth() == 0, "token files left on the stack after a run", console);
+    check(tokreader::tkdepth() == 0, "token files left on the stack after a run", console);
     fuzzsupport::check_console(console);
     std::string scene;
     const bool have_scene = fuzzsupport::read_bytes(scene_path, scene);

@@ -34,6 +34,7 @@
 #include <vector>
 
 using fuzzsupport::check;
+using namespace tokreader;
 
 namespace {
 

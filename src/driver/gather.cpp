@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace driver {
+
 namespace {
 
 constexpr auto scale_factor = static_cast<float>(scenefile::units_per_track_unit);
@@ -52,10 +54,10 @@ std::int32_t renumber(std::int32_t model) {
     return model;
 }
 
-void gather(const placed_object* objects, int count, scene& s) {
+void gather(const track::placed_object* objects, int count, scene& s) {
     scene_list& list = s.list;
     for (int j = 0; j < count; ++j) {
-        const placed_object& o = objects[j];
+        const track::placed_object& o = objects[j];
         const float sx = scaled(o.x);
         const float sy = scaled(o.y);
         const float sz = scaled(o.z);
@@ -81,3 +83,5 @@ void gather(const placed_object* objects, int count, scene& s) {
         }
     }
 }
+
+} // namespace driver

@@ -10,9 +10,13 @@
 #include "driver/scene.h"
 #include "track/placed_object.h"
 
+namespace driver {
+
 // The model number a record takes in the scene: 118..120 become 66, 121..134
 // move down by 2, the rest stay. 0 for a record that is dropped.
 std::int32_t renumber(std::int32_t model);
 
 // Appends the records 0..count-1 of `objects` to the scene list of `s`.
-void gather(const placed_object* objects, int count, scene& s);
+void gather(const track::placed_object* objects, int count, scene& s);
+
+} // namespace driver

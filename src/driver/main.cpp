@@ -5,5 +5,5 @@
 int main(int argc, char** argv) {
     platform::keep_going_without_console();
     const platform::command_line line(argc, argv);
-    return run(line.argc(), line.argv());
+    return driver::run(line.argc(), line.argv());
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace driver {
+
 namespace {
 
 constexpr double two_pi = 6.2831853072;
@@ -83,3 +85,5 @@ void orient_pass(scene& s) {
         }
     }
 }
+
+} // namespace driver

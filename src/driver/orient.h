@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace driver {
+
 // The quarter index of an angle, -3..3: the index steps up 0.05 radians
 // before each quarter turn. ((a + 6.2831853072) * 2 + 0.1) / 3.1415926536 is
 // truncated toward zero and its remainder by 4 taken with its sign; outside
@@ -32,3 +34,5 @@ void start_element_step(scene& s, float angle);
 // Turns every kept entry by the orientation and sets the scene offsets from
 // the last kept start element.
 void orient_pass(scene& s);
+
+} // namespace driver

@@ -12,25 +12,27 @@
 #include <new>
 #include <vector>
 
+namespace driver {
+
 namespace {
 
 int convert(int argc, char** argv) {
     platform::expect_two_arguments(argc, argv, "trk2scene", "input.trk output");
-    std::vector<placed_object> objects;
+    std::vector<track::placed_object> objects;
     scene s;
     try {
-        objects.resize(max_objects);
-        s.list.reserve(max_objects);
+        objects.resize(track::max_objects);
+        s.list.reserve(track::max_objects);
     } catch (const std::bad_alloc&) {
         platform::fail("Out of memory\r\n");
     }
     int count = 0;
-    readtrk(argv[1], objects.data(), &count);
+    track::readtrk(argv[1], objects.data(), &count);
     gather(objects.data(), count, s);
     orient_pass(s);
     // Writing the scene over one of the files it is made from would destroy
     // that file (the model library even before it is copied).
-    const char* const inputs[] = {argv[1], element_list_path, model_library_path};
+    const char* const inputs[] = {argv[1], track::element_list_path, model_library_path};
     for (const char* input : inputs) {
         if (platform::same_file(argv[2], input)) {
             platform::fail(
@@ -48,3 +50,5 @@ int convert(int argc, char** argv) {
 int run(int argc, char** argv) {
     return platform::run_guarded(convert, argc, argv);
 }
+
+} // namespace driver

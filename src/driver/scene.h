@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace driver {
+
 struct orientation {
     int swap = 0;      // exchange x and y
     float xmul = 1.0f; // x multiplier
@@ -39,3 +41,5 @@ struct scene {
     orientation orient; // quarter index 0 until a start element says otherwise
     scene_offsets offsets;
 };
+
+} // namespace driver

@@ -1,5 +1,6 @@
 #include "driver/scene_writer.h"
 
+#include "driver/library_text.h"
 #include "numbers/fixed.h"
 #include "numbers/number_memo.h"
 #include "platform/failure.h"
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+namespace driver {
 
 namespace {
 
@@ -77,15 +80,9 @@ char* format_line(char* line, three_decimals& numbers, std::int32_t model, doubl
 }
 
 void copy_library(const char* library, platform::text_writer& out) {
-    platform::text_reader in;
-    if (!in.open(library)) {
-        platform::fail("Could not open 'mdls4zu'\r\n");
-    }
-    for (std::string_view run = in.read_run(); !run.empty(); run = in.read_run()) {
+    library_text in(library);
+    for (std::string_view run = in.next_run(); !run.empty(); run = in.next_run()) {
         out.write(run);
-    }
-    if (in.failed()) {
-        platform::fail("Could not read 'mdls4zu'\r\n");
     }
 }
 
@@ -173,3 +170,5 @@ void write_scene(const char* path, const scene& s, const char* library) {
         platform::fail(platform::format("Could not write '%s'\r\n", path));
     }
 }
+
+} // namespace driver

@@ -12,6 +12,7 @@
 // every line end reaches it as CR LF.
 #pragma once
 
+#include "driver/library_text.h"
 #include "driver/scene.h"
 #include "scenefile/scene_format.h"
 
@@ -19,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr const char* model_library_path = "src/mdls4zu";
+namespace driver {
 
 // One object line behind the leading line: a kept entry of the scene list
 // (kind 1), or the companion behind an entry of model 99 (kind 3): model 133,
@@ -57,8 +58,7 @@ template <class Visit> void for_each_object_line(const scene& s, Visit&& visit) 
         visit(line);
         if (line.model == scenefile::model_with_companion) {
             visit(object_line{scenefile::companion_model, line.z + scenefile::companion_height,
-                              line.x, line.y,
-                              line.angle, '3'});
+                              line.x, line.y, line.angle, '3'});
         }
     }
 }
@@ -70,7 +70,11 @@ void append_fixed(std::string& out, double v, int decimals);
 // The lines that follow the model library: count line and object lines.
 std::string object_lines(const scene& s);
 
-// Writes the scene file `path`. Ends the run with a message when the scene
-// file cannot be opened or written, or the model library cannot be opened or
-// read.
+// Writes the scene file `path`, the model library `library` copied into it
+// (driver/library_text.h, whose messages end the run when it cannot be
+// opened or read). Ends the run with "Could not open '<path>'\r\n" or
+// "Could not write '<path>'\r\n" when the scene file cannot be opened or
+// written.
 void write_scene(const char* path, const scene& s, const char* library = model_library_path);
+
+} // namespace driver

@@ -2,10 +2,10 @@
 
 #include "platform/failure.h"
 #include "platform/file_size_limit.h"
-#include "platform/files.h"
 #include "platform/memory_files.h"
 #include "platform/pending_temporary.h"
 #include "platform/temporary_name.h"
+#include "platform/whole_file_parts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -46,22 +45,7 @@ class descriptor {
     int fd_;
 };
 
-[[noreturn]] void fail_too_large(const char* path, input_limit limit) {
-    fail(format("File '%s' is larger than %zu bytes, the limit for %s\r\n", path, limit.bytes,
-                limit.what));
-}
-
 // ---- Writing ----------------------------------------------------------------
-
-using parts_list = std::initializer_list<std::string_view>;
-
-std::size_t total_size(parts_list parts) {
-    std::size_t n = 0;
-    for (const std::string_view p : parts) {
-        n += p.size();
-    }
-    return n;
-}
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -100,22 +84,6 @@ bool write_all_at(int fd, std::string_view bytes, off_t at) {
 bool is_standard_output(const struct stat& st) {
     struct stat out {};
     return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
-}
-
-// Standard output's own file, a device, a pipe: opened as the converter opens
-// its scene (platform::open_for_writing) and written as it stands.
-void write_directly(const char* path, parts_list parts) {
-    std::FILE* out = open_for_writing(path);
-    if (out == nullptr) {
-        fail(format("Could not open '%s'\r\n", path));
-    }
-    bool written = true;
-    for (const std::string_view p : parts) {
-        written = written && std::fwrite(p.data(), 1, p.size(), out) == p.size();
-    }
-    if (std::fclose(out) != 0 || !written) {
-        fail(format("Could not write '%s'\r\n", path));
-    }
 }
 
 // The path that writing `path` reaches: symbolic links followed, a dangling

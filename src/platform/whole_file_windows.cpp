@@ -1,9 +1,9 @@
 #include "platform/whole_file.h"
 
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/pending_temporary.h"
 #include "platform/temporary_name.h"
+#include "platform/whole_file_parts.h"
 #include "platform/windows_text.h"
 
 #include <windows.h>
@@ -39,19 +39,12 @@ class descriptor {
     int fd_;
 };
 
-[[noreturn]] void fail_too_large(const char* path, input_limit limit) {
-    fail(format("File '%s' is larger than %zu bytes, the limit for %s\r\n", path, limit.bytes,
-                limit.what));
-}
-
 bool is_folder(const std::wstring& name) {
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // ---- Writing ----------------------------------------------------------------
-
-using parts_list = std::initializer_list<std::string_view>;
 
 class handle {
   public:
@@ -87,30 +80,6 @@ bool write_all(HANDLE h, std::string_view bytes) {
 bool write_all(HANDLE h, parts_list parts) {
     return std::all_of(parts.begin(), parts.end(),
                        [h](std::string_view p) { return write_all(h, p); });
-}
-
-std::size_t total_size(parts_list parts) {
-    std::size_t n = 0;
-    for (const std::string_view p : parts) {
-        n += p.size();
-    }
-    return n;
-}
-
-// A device, a pipe, standard output's own file: opened as the converter
-// opens its scene (platform::open_for_writing) and written as it stands.
-void write_directly(const char* path, parts_list parts) {
-    std::FILE* out = open_for_writing(path);
-    if (out == nullptr) {
-        fail(format("Could not open '%s'\r\n", path));
-    }
-    bool written = true;
-    for (const std::string_view p : parts) {
-        written = written && std::fwrite(p.data(), 1, p.size(), out) == p.size();
-    }
-    if (std::fclose(out) != 0 || !written) {
-        fail(format("Could not write '%s'\r\n", path));
-    }
 }
 
 // What is at the output's path now.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tokreader {
+
 struct token {
     std::int32_t kind = -1; // 0 integer, 1 word, 2 floating point, 3 unknown, -1 head
     std::int32_t line = 0;  // line of the token's first character, from 1
@@ -29,3 +31,5 @@ bool tkisfloat(std::string_view s);
 
 // Whether the stack's arrays are allocated; for tests of the lifecycle.
 bool tkarrays();
+
+} // namespace tokreader

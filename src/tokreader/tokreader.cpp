@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tokreader {
+
 using platform::fail;
 using platform::format;
 
@@ -378,3 +380,5 @@ int tkmatch(char* s) {
     }
     return 0;
 }
+
+} // namespace tokreader

@@ -30,6 +30,8 @@
 
 #include <cstdint>
 
+namespace tokreader {
+
 // Pushes the token file `fname` on the stack. `keylist` is a colon-separated
 // list of keywords ("n:t:r") that `tkgetword` matches words against.
 // Returns 1, or 0 after a token longer than 31 characters (already reported).
@@ -64,3 +66,5 @@ void tkprint();
 // Lower-cases `s` in place and returns its 1-based position in the top file's
 // keyword list, counting non-empty entries only; 0 when it is not there.
 int tkmatch(char* s);
+
+} // namespace tokreader

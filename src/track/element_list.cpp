@@ -3,6 +3,8 @@
 #include "platform/failure.h"
 #include "tokreader/tokreader.h"
 
+namespace track {
+
 using platform::fail;
 using platform::format;
 
@@ -12,11 +14,11 @@ enum keyword { end_of_list = 0, kw_n = 1, kw_t = 2, kw_r = 3, kw_wr = 4, kw_hr =
 
 // Reads "<rotation> <turns>" into `m` after its model has been stored.
 void read_rotation(element_model& m) {
-    const int rotation = tkgetword();
+    const int rotation = tokreader::tkgetword();
     if (rotation < kw_r || rotation > kw_whr) {
         fail("Some error\r\n");
     }
-    m.turns = tkgetint();
+    m.turns = tokreader::tkgetint();
     if (rotation == kw_wr || rotation == kw_whr) {
         m.xshift = 1;
     }
@@ -35,44 +37,47 @@ void load_element_list(element_table& table, const char* path) {
         int depth;
         bool done = false;
         ~release_on_error() {
-            while (!done && tkdepth() > depth) {
-                tkrelease();
+            while (!done && tokreader::tkdepth() > depth) {
+                tokreader::tkrelease();
             }
         }
-    } guard{tkdepth()};
+    } guard{tokreader::tkdepth()};
 
-    if (readtok(path, "n:t:r:wr:hr:whr") == 0) {
+    if (tokreader::readtok(path, "n:t:r:wr:hr:whr") == 0) {
         fail(std::string()); // the reader has said why
     }
     int current = -1;
     for (;;) {
-        const int word = tkgetword();
+        const int word = tokreader::tkgetword();
         if (word == end_of_list) {
             break;
         }
         if (word == kw_n) {
-            const std::int32_t code = tkgetint();
+            const std::int32_t code = tokreader::tkgetint();
             if (code < 0 || code > 255) {
-                fail(format("File '%s', line %d: element code %d out of range\r\n", path, tkline(),
-                            code));
+                fail(format("File '%s', line %d: element code %d out of range\r\n", path,
+                            tokreader::tkline(), code));
             }
             current = code;
-            if (tkgetword() != kw_t) {
+            if (tokreader::tkgetword() != kw_t) {
                 fail("'t' expected\r\n");
             }
             element_model& first = table.entry[current][0];
-            first.model = tkgetint();
+            first.model = tokreader::tkgetint();
             read_rotation(first);
         } else if (word == kw_t) {
             if (current < 0) {
-                fail(format("File '%s', line %d: 't' before the first 'n'\r\n", path, tkline()));
+                fail(format("File '%s', line %d: 't' before the first 'n'\r\n", path,
+                            tokreader::tkline()));
             }
             element_model& second = table.entry[current][1];
-            second.model = tkgetint();
+            second.model = tokreader::tkgetint();
             read_rotation(second);
         }
         // A rotation keyword where a construct is due is passed over.
     }
     guard.done = true;
-    tkrelease();
+    tokreader::tkrelease();
 }
+
+} // namespace track

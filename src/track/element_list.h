@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace track {
+
 struct element_model {
     std::int32_t model = 0; // 0 places nothing
     std::int32_t xshift = 0;
@@ -30,3 +32,5 @@ constexpr const char* element_list_path = "src/zuxlist";
 // Clears `table` and fills it from the element list at `path`. Ends the run
 // with a message on any malformed list.
 void load_element_list(element_table& table, const char* path = element_list_path);
+
+} // namespace track

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace track {
+
 namespace {
 
 struct terrain_variant {
@@ -56,3 +58,5 @@ int element_pass(const track_map& map, const element_table& table, placed_object
                             [&](int, int, int, const placed_object& s) { objects[count++] = s; });
     return count;
 }
+
+} // namespace track

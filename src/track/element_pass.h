@@ -12,6 +12,8 @@
 #include "track/placed_object.h"
 #include "track/track_map.h"
 
+namespace track {
+
 // The record of one entry on cell (c, r) with element code e and terrain t.
 placed_object element_object(int c, int r, int e, int t, const element_model& m);
 
@@ -37,3 +39,5 @@ void for_each_element_object(const track_map& map, const element_table& table, V
 // Writes the element records from index `count` on and returns the new count.
 int element_pass(const track_map& map, const element_table& table, placed_object* objects,
                  int count);
+
+} // namespace track

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace track {
+
 struct placed_object {
     float x = 0.0f;         // across the grid; a cell (c, r) starts at 2c - 2
     float y = 0.0f;         // along the grid; a cell (c, r) starts at 60 - 2r
@@ -19,3 +21,5 @@ constexpr int max_objects = grid_cells * 3;
 
 // The value of pi the placement formulas use.
 constexpr double track_pi = 3.1415926536;
+
+} // namespace track

@@ -5,6 +5,8 @@
 #include "track/terrain.h"
 #include "track/track_map.h"
 
+namespace track {
+
 void readtrk(const char* path, placed_object* objects, int* count) {
     track_map map;
     read_track_file(path, map);
@@ -14,3 +16,5 @@ void readtrk(const char* path, placed_object* objects, int* count) {
     n = element_pass(map, table, objects, n);
     *count = n;
 }
+
+} // namespace track

@@ -1,5 +1,7 @@
 #include "track/terrain.h"
 
+namespace track {
+
 namespace {
 
 // Angle of a piece that comes in four turns, for codes 2..5 of the slope
@@ -46,3 +48,5 @@ int terrain_pass(const track_map& map, placed_object* objects) {
     }
     return count;
 }
+
+} // namespace track

@@ -3,6 +3,8 @@
 #include "platform/failure.h"
 #include "platform/textio.h"
 
+namespace track {
+
 void decode_track(const unsigned char* bytes, std::size_t size, track_map& map) {
     auto byte_at = [&](std::size_t offset) -> std::uint8_t {
         return offset < size ? bytes[offset] : 255;
@@ -28,3 +30,5 @@ void read_track_file(const char* path, track_map& map) {
     }
     decode_track(bytes, got, map);
 }
+
+} // namespace track

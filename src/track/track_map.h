@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace track {
+
 struct track_map {
     // Indexed [column][row], both 1..30; index 0 is never used.
     std::uint8_t element[31][31] = {};
@@ -34,3 +36,5 @@ void decode_track(const unsigned char* bytes, std::size_t size, track_map& map);
 // Reads the track file at `path` into `map`. Ends the run with
 // "Could not open '<path>'" or "Could not read '<path>'".
 void read_track_file(const char* path, track_map& map);
+
+} // namespace track

@@ -6,6 +6,9 @@
 
 namespace trackedit {
 
+using track::grid_cells;
+using track::grid_size;
+
 namespace {
 
 constexpr unsigned char past_the_end = 255;
@@ -28,12 +31,13 @@ void check_code(int code) {
 }
 
 std::size_t cell_offset(int column, int row, layer which) {
-    return which == layer::element ? element_offset(column, row) : terrain_offset(column, row);
+    return which == layer::element ? track::element_offset(column, row)
+                                   : track::terrain_offset(column, row);
 }
 
 std::string cell_codes(std::string_view bytes) {
-    track_map map;
-    decode_track(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), map);
+    track::track_map map;
+    track::decode_track(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), map);
     std::string codes(2 * static_cast<std::size_t>(grid_cells), '\0');
     for (int r = 1; r <= grid_size; ++r) {
         for (int c = 1; c <= grid_size; ++c) {
@@ -47,10 +51,10 @@ std::string cell_codes(std::string_view bytes) {
 
 std::string new_track(int terrain) {
     check_code(terrain);
-    std::string bytes(track_file_size, '\0');
+    std::string bytes(track::track_file_size, '\0');
     for (int r = 1; r <= grid_size; ++r) {
         for (int c = 1; c <= grid_size; ++c) {
-            bytes[terrain_offset(c, r)] = static_cast<char>(terrain);
+            bytes[track::terrain_offset(c, r)] = static_cast<char>(terrain);
         }
     }
     return bytes;

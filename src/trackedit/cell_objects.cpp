@@ -23,7 +23,7 @@ constexpr int origin_row = 30;
 // two passes of a cell never meet in a scene file: every terrain record comes
 // before every element record), and out as object lines without the offsets
 // that orient_pass would set.
-scenefile::scene_object object_of(const object_line& line) {
+scenefile::scene_object object_of(const driver::object_line& line) {
     scenefile::scene_object o;
     o.model = line.model;
     o.z = line.z;
@@ -34,8 +34,9 @@ scenefile::scene_object object_of(const object_line& line) {
     return o;
 }
 
-void add_lines(const placed_object* records, int count, std::vector<scenefile::scene_object>& out) {
-    scene s;
+void add_lines(const track::placed_object* records, int count,
+               std::vector<scenefile::scene_object>& out) {
+    driver::scene s;
     s.list.reserve(count);
     // A start element's rotation line is a report of the whole run, not of
     // the cell: it is kept from the console.
@@ -44,29 +45,31 @@ void add_lines(const placed_object* records, int count, std::vector<scenefile::s
         std::string* before = platform::capture_console(&reports);
         ~kept_from_console() { platform::capture_console(before); }
     } quiet;
-    gather(records, count, s);
+    driver::gather(records, count, s);
     s.offsets = {0.0f, 0.0f, 0.0f};
-    for_each_object_line(s, [&](const object_line& line) { out.push_back(object_of(line)); });
+    driver::for_each_object_line(
+        s, [&](const driver::object_line& line) { out.push_back(object_of(line)); });
 }
 
 } // namespace
 
-std::vector<scenefile::scene_object> cell_objects(const element_table& table, int element,
+std::vector<scenefile::scene_object> cell_objects(const track::element_table& table, int element,
                                                   int terrain, layers which) {
     check_code(element);
     check_code(terrain);
     std::vector<scenefile::scene_object> objects;
     if (which != layers::element) {
-        const placed_object ground = terrain_object(origin_column, origin_row, terrain);
+        const track::placed_object ground =
+            track::terrain_object(origin_column, origin_row, terrain);
         add_lines(&ground, 1, objects);
     }
     if (which != layers::terrain) {
-        placed_object records[2];
+        track::placed_object records[2];
         int count = 0;
-        for (const element_model& entry : table.entry[element]) {
+        for (const track::element_model& entry : table.entry[element]) {
             if (entry.model != 0) {
                 records[count++] =
-                    element_object(origin_column, origin_row, element, terrain, entry);
+                    track::element_object(origin_column, origin_row, element, terrain, entry);
             }
         }
         add_lines(records, count, objects);
@@ -75,9 +78,9 @@ std::vector<scenefile::scene_object> cell_objects(const element_table& table, in
 }
 
 std::vector<scenefile::scene_object> ground_objects() {
-    scene s;
+    driver::scene s;
     s.offsets = {0.0f, 0.0f, 0.0f};
-    return {object_of(leading_line(s))};
+    return {object_of(driver::leading_line(s))};
 }
 
 } // namespace trackedit

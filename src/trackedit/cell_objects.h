@@ -26,7 +26,7 @@ enum class layers { terrain, element, both };
 // is 0. `which` leaves out the terrain's object or the element's, but the
 // element's objects always depend on the terrain code. Fails through
 // platform::fail as trackedit::check_code does for a code outside 0..255.
-std::vector<scenefile::scene_object> cell_objects(const element_table& table, int element,
+std::vector<scenefile::scene_object> cell_objects(const track::element_table& table, int element,
                                                   int terrain, layers which);
 
 // The objects of the scene that stand on no cell, placed as cell_objects

@@ -1,7 +1,8 @@
 #include "trackedit/facts.h"
 
+#include "driver/library_text.h"
+#include "numbers/decimal.h"
 #include "platform/failure.h"
-#include "platform/textio.h"
 #include "platform/whole_file.h"
 #include "preview/svg_drawing.h"
 #include "scenefile/model_library.h"
@@ -16,6 +17,7 @@
 #include "tracktext/text_changes.h"
 #include "tracktext/track_text.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -26,28 +28,27 @@ namespace trackedit {
 
 namespace {
 
+using driver::model_library_path;
 using platform::fail;
 using platform::format;
+using track::element_table;
 
-constexpr const char* library_path = "src/mdls4zu";
-constexpr std::size_t max_changes = 2 * grid_cells;
+constexpr std::size_t max_changes = 2 * track::grid_cells;
 constexpr std::size_t max_pictures = 256;
 
 // ---- Arguments -------------------------------------------------------------
 
+// [-] and one to nine digits, leading zeros among them (so "0000000001" is
+// refused for its length, not its value).
 int number(const char* argument) {
     const std::string_view text(argument);
-    const std::size_t digits_from = text.starts_with('-') ? 1 : 0;
-    const std::string_view digits = text.substr(digits_from);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    const std::size_t digits = text.size() - (text.starts_with('-') ? 1 : 0);
+    std::int64_t value = 0;
+    if (digits > 9 ||
+        numbers::read_whole(text, -999'999'999, 999'999'999, value) != numbers::reading::ok) {
         fail(format("'%s' is not a number\r\n", argument));
     }
-    int value = 0;
-    for (const char d : digits) {
-        value = value * 10 + (d - '0');
-    }
-    return digits_from == 1 ? -value : value;
+    return static_cast<int>(value);
 }
 
 layer layer_named(const char* argument) {
@@ -85,38 +86,32 @@ std::string read_text(const char* path) {
 }
 
 // The track file's cells as the converter reads them.
-track_map map_of(const std::string& track) {
-    track_map map;
-    decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
+track::track_map map_of(const std::string& track) {
+    track::track_map map;
+    track::decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
     return map;
 }
 
 element_table element_list() {
     element_table table;
-    load_element_list(table);
+    track::load_element_list(table);
     return table;
 }
 
-// The model library as the converter copies it into a scene file (the text
-// rules of platform/textio.h), parsed as the scene's tools parse it.
+// The model library as the converter copies it into a scene file
+// (driver/library_text.h), parsed as the scene's tools parse it.
 scenefile::model_library model_library() {
-    platform::text_reader in;
-    if (!in.open(library_path)) {
-        fail("Could not open 'mdls4zu'\r\n");
-    }
+    driver::library_text in(model_library_path);
     std::string text;
-    for (std::string_view run = in.read_run(); !run.empty(); run = in.read_run()) {
+    for (std::string_view run = in.next_run(); !run.empty(); run = in.next_run()) {
         if (text.size() + run.size() > scenefile::max_scene_bytes) {
             fail(format("The model library '%s' is larger than %zu bytes, the most a scene file "
                         "holds\r\n",
-                        library_path, scenefile::max_scene_bytes));
+                        model_library_path, scenefile::max_scene_bytes));
         }
         text.append(run);
     }
-    if (in.failed()) {
-        fail("Could not read 'mdls4zu'\r\n");
-    }
-    return scenefile::parse_library(text, library_path, 1);
+    return scenefile::parse_library(text, model_library_path, 1);
 }
 
 // ---- JSON ------------------------------------------------------------------
@@ -209,10 +204,10 @@ void cell(int argc, char** argv) {
     const element_table table = element_list();
     const scenefile::model_library library = model_library();
     const std::string codes = cell_codes(track);
-    const auto at = static_cast<std::size_t>(grid_size * (row - 1) + (column - 1));
+    const auto at = static_cast<std::size_t>(track::grid_size * (row - 1) + (column - 1));
     const int element = static_cast<unsigned char>(codes[at]);
     const int terrain =
-        static_cast<unsigned char>(codes[static_cast<std::size_t>(grid_cells) + at]);
+        static_cast<unsigned char>(codes[static_cast<std::size_t>(track::grid_cells) + at]);
 
     std::string json = format("{\"column\":%d,\"row\":%d", column, row);
     for (const auto& [which, name, code] :

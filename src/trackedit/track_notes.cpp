@@ -9,6 +9,8 @@
 
 namespace trackedit {
 
+using track::track_file_size;
+
 namespace {
 
 std::string size_note(std::string_view track, std::string_view name) {
@@ -41,7 +43,7 @@ std::string start_note(const std::vector<tracktext::start_element>& starts) {
            std::to_string(last.column) + ", row " + std::to_string(last.row) + "\r\n";
 }
 
-std::string missing_codes_note(const track_map& map, const element_table& table) {
+std::string missing_codes_note(const track::track_map& map, const track::element_table& table) {
     std::array<int, 256> cells{};
     for (int r = 1; r <= 30; ++r) {
         for (int c = 1; c <= 30; ++c) {
@@ -66,9 +68,10 @@ std::string missing_codes_note(const track_map& map, const element_table& table)
 
 } // namespace
 
-std::string track_notes(std::string_view track, std::string_view name, const element_table& table) {
-    track_map map;
-    decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
+std::string track_notes(std::string_view track, std::string_view name,
+                        const track::element_table& table) {
+    track::track_map map;
+    track::decode_track(reinterpret_cast<const unsigned char*>(track.data()), track.size(), map);
     return size_note(track, name) + start_note(tracktext::start_elements(map, table)) +
            missing_codes_note(map, table);
 }

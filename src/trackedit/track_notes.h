@@ -25,6 +25,7 @@
 
 namespace trackedit {
 
-std::string track_notes(std::string_view track, std::string_view name, const element_table& table);
+std::string track_notes(std::string_view track, std::string_view name,
+                        const track::element_table& table);
 
 } // namespace trackedit

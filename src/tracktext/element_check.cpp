@@ -9,6 +9,11 @@
 
 namespace tracktext {
 
+using track::element_table;
+using track::for_each_element_object;
+using track::placed_object;
+using track::track_map;
+
 namespace {
 
 std::string cell(int c, int r) {

@@ -13,7 +13,7 @@ namespace tracktext {
 // Whether trk2txt reports element code `code` as not in the element list: a
 // code other than 0 (the empty cell of our tracks) whose two entries in
 // `table` place nothing (model 0, or never named).
-bool not_in_list(const element_table& table, int code);
+bool not_in_list(const track::element_table& table, int code);
 
 // A start element: an object of model 8 as the converter places it (after
 // the slope variants of terrains 7 to 10), on cell (column, row) with
@@ -28,7 +28,8 @@ struct start_element {
 // The start elements of a track in the order the converter meets them (row
 // 1 to 30, column 1 to 30, the first entry of a code before the second). The
 // converter turns the scene by the last one.
-std::vector<start_element> start_elements(const track_map& map, const element_table& table);
+std::vector<start_element> start_elements(const track::track_map& map,
+                                          const track::element_table& table);
 
 // Lines ending in CR LF, first one per element code that the track uses and
 // that is not in the list (not_in_list), in
@@ -38,6 +39,6 @@ std::vector<start_element> start_elements(const track_map& map, const element_ta
 // Then one line per start element (start_elements), in their order:
 //   Start element at cell (8,17): code 70, quarter turns 0
 // or "No start element" when there is none.
-std::string element_report(const track_map& map, const element_table& table);
+std::string element_report(const track::track_map& map, const track::element_table& table);
 
 } // namespace tracktext

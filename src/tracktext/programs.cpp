@@ -19,23 +19,23 @@ int trk2txt(int argc, char** argv) {
     const std::string bytes = platform::read_whole_file(argv[1], {max_track_bytes, "a track file"});
     // Both files it reads: the track, and the element list it reports on.
     platform::refuse_overwriting_input(argv[2], argv[1]);
-    platform::refuse_overwriting_input(argv[2], element_list_path);
+    platform::refuse_overwriting_input(argv[2], track::element_list_path);
     platform::write_output_file(argv[2], track_to_text(bytes));
 
     // The text is complete without the element list; a list that cannot be
     // read only leaves out the report on it.
-    element_table table;
+    track::element_table table;
     try {
-        load_element_list(table);
+        track::load_element_list(table);
     } catch (const platform::failure& f) {
         platform::say(f.message);
         platform::say(platform::format("Could not read the element list '%s': element codes and "
                                        "start elements not checked\r\n",
-                                       element_list_path));
+                                       track::element_list_path));
         return 0;
     }
-    track_map map;
-    decode_track(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), map);
+    track::track_map map;
+    track::decode_track(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), map);
     platform::say(element_report(map, table));
     return 0;
 }

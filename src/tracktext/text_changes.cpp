@@ -11,9 +11,11 @@
 
 namespace tracktext {
 
+using track::unused_offset;
+
 namespace {
 
-constexpr std::size_t whole_file = track_file_size; // 1801
+constexpr std::size_t whole_file = track::track_file_size; // 1801
 
 // The byte at `offset` of a file as the converter reads it: 255 past its end.
 unsigned code_at(std::string_view bytes, std::size_t offset) {

@@ -16,7 +16,7 @@ namespace tracktext {
 namespace {
 
 constexpr int grid = 30;
-constexpr std::size_t whole_file = track_file_size; // 1801
+constexpr std::size_t whole_file = track::track_file_size; // 1801
 
 } // namespace
 
@@ -168,7 +168,7 @@ class parser {
         } else {
             section("elements", "expected 'size' or 'elements'");
         }
-        layer("element layer", element_offset);
+        layer("element layer", track::element_offset);
         need_line("expected 'unused' or 'terrain'");
         if (line_[0].text == "unused") {
             unused_line();
@@ -178,7 +178,7 @@ class parser {
             section("terrain", "expected 'unused' or 'terrain'");
         }
         reading_.terrain_line = lex_.line_start();
-        layer("terrain layer", terrain_offset);
+        layer("terrain layer", track::terrain_offset);
         if (next_line()) {
             section("tail", "expected 'tail' or the end of the file");
             tail();
@@ -317,7 +317,7 @@ class parser {
             fail_at(end_of_line(), "expected the code of the byte at offset 900 after 'unused', "
                                    "found the end of the line");
         }
-        code(line_[1], unused_offset);
+        code(line_[1], track::unused_offset);
         no_more_on_line(2);
     }
 

@@ -11,7 +11,7 @@ namespace tracktext {
 namespace {
 
 constexpr int grid = 30;
-constexpr std::size_t whole_file = track_file_size; // 1801
+constexpr std::size_t whole_file = track::track_file_size; // 1801
 
 void append_code(std::string& out, unsigned code) {
     char buf[8];
@@ -58,11 +58,12 @@ std::string track_to_text(std::string_view bytes) {
                " bytes: every code from that offset on reads as 255.\n";
     }
     out += "size " + std::to_string(bytes.size()) + "\n\nelements\n";
-    append_layer(out, bytes, element_offset);
-    const unsigned unused =
-        unused_offset < bytes.size() ? static_cast<unsigned char>(bytes[unused_offset]) : 255u;
+    append_layer(out, bytes, track::element_offset);
+    const unsigned unused = track::unused_offset < bytes.size()
+                                ? static_cast<unsigned char>(bytes[track::unused_offset])
+                                : 255u;
     out += "\nunused " + std::to_string(unused) + "\n\nterrain\n";
-    append_layer(out, bytes, terrain_offset);
+    append_layer(out, bytes, track::terrain_offset);
     if (bytes.size() > whole_file) {
         out += "\ntail\n";
         for (std::size_t at = whole_file; at < bytes.size(); at += grid) {

@@ -26,7 +26,7 @@ platform::memory_files files;
 extern "C" {
 
 int t2s_run(int program, int argc, char** argv) {
-    int (*const runs[])(int, char**) = {run,
+    int (*const runs[])(int, char**) = {driver::run,
                                         preview::run,
                                         gltf::run,
                                         tracktext::trk2txt_run,
@@ -84,7 +84,7 @@ int t2s_start_model() {
 }
 
 int t2s_grid_size() {
-    return grid_size;
+    return track::grid_size;
 }
 
 double t2s_cell_size() {

@@ -49,7 +49,7 @@ using entry_point = int (*)(int, char**);
 
 entry_point program_named(const std::string& name) {
     if (name == "trk2scene") {
-        return run;
+        return driver::run;
     }
     if (name == "scene2svg") {
         return preview::run;

@@ -298,7 +298,7 @@ run_result run_in_process(const std::vector<std::string>& args, const std::strin
     argv.push_back(nullptr);
     run_result result;
     std::string* before = platform::capture_console(&result.output);
-    result.status = run(static_cast<int>(argv_store.size()), argv.data());
+    result.status = driver::run(static_cast<int>(argv_store.size()), argv.data());
     platform::capture_console(before);
     fs::current_path(previous);
     return result;

@@ -19,8 +19,11 @@
 using testsupport::read_file;
 using testsupport::scratch_dir;
 using testsupport::write_file;
+using track::placed_object;
 
 namespace {
+
+using namespace driver;
 
 constexpr float half_pi = 1.5707964f; // float nearest to pi/2
 constexpr float pi_f = 3.1415927f;

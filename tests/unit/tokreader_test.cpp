@@ -21,6 +21,8 @@ using testsupport::write_file;
 
 namespace {
 
+using namespace tokreader;
+
 constexpr const char* zux_keys = "n:t:r:wr:hr:whr";
 
 enum kind { integer = 0, word = 1, floating = 2, unknown = 3 };

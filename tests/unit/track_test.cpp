@@ -20,6 +20,8 @@ using testsupport::write_file;
 
 namespace {
 
+using namespace track;
+
 constexpr double pi = 3.1415926536;
 
 float f(double v) {
@@ -338,10 +340,10 @@ class ElementList : public ::testing::Test {
         try {
             load_element_list(table, path.c_str());
         } catch (const platform::failure& e) {
-            EXPECT_EQ(tkdepth(), 0) << "the loader leaves the token reader clean";
+            EXPECT_EQ(tokreader::tkdepth(), 0) << "the loader leaves the token reader clean";
             return e.message;
         }
-        EXPECT_EQ(tkdepth(), 0);
+        EXPECT_EQ(tokreader::tkdepth(), 0);
         return {};
     }
     void expect_entry(int code, int which, int model, int xshift, int yshift, int turns) {

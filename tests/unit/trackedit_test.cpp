@@ -177,8 +177,8 @@ void expect_objects(const std::vector<scenefile::scene_object>& got,
 //   n 4 t 10 r 0 / n 5 t 10 r 1 / n 80 t 10 r 0 t 99 hr 0 /
 //   n 81 t 10 r 1 t 99 wr 1 / n 71 t 8 r 1 / n 59 t 118 r 0 /
 //   n 6 t 10 r 0 t 10 r 0 / n 7 t 0 r 0 t 12 whr 2
-element_table test_table() {
-    element_table t;
+track::element_table test_table() {
+    track::element_table t;
     t.entry[4][0] = {10, 0, 0, 0};
     t.entry[5][0] = {10, 0, 0, 1};
     t.entry[80][0] = {10, 0, 0, 0};
@@ -210,7 +210,7 @@ constexpr double mirrored = 4.7123889923095703125;
 constexpr double plateau = 14.048000335693359375;
 
 TEST(CellObjects, AsTheConverterWritesThemAroundTheCell) {
-    const element_table table = test_table();
+    const track::element_table table = test_table();
     struct cell_case {
         const char* what;
         int element, terrain;

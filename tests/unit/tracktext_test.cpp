@@ -479,12 +479,12 @@ TEST(TextChanges, WhatCannotBeWrittenIsRefused) {
 }
 
 TEST(ElementReport, UndefinedCodesAndStartElementsInTheConvertersOrder) {
-    element_table table;
+    track::element_table table;
     table.entry[4][0] = {8, 0, 0, 1};
     table.entry[80][0] = {10, 0, 0, 0};
     table.entry[80][1] = {8, 0, 1, 3};
     table.entry[61][1] = {0, 1, 1, 2}; // named, but places nothing
-    track_map map;
+    track::track_map map;
     map.element[15][14] = 60;
     map.element[3][2] = 60;
     map.element[30][30] = 61;
@@ -504,11 +504,11 @@ TEST(ElementReport, UndefinedCodesAndStartElementsInTheConvertersOrder) {
 
 TEST(ElementReport, TheLowestAndHighestCodesAreReportedToo) {
     // Codes 1 and 255 that place nothing; code 0 is the empty cell.
-    track_map map;
+    track::track_map map;
     map.element[1][1] = 1;
     map.element[2][1] = 255;
     map.element[3][1] = 0;
-    EXPECT_EQ(tracktext::element_report(map, element_table{}),
+    EXPECT_EQ(tracktext::element_report(map, track::element_table{}),
               "Element code 1 is not in the element list; cells (column,row): (1,1)\r\n"
               "Element code 255 is not in the element list; cells (column,row): (2,1)\r\n"
               "No start element\r\n");
@@ -516,7 +516,8 @@ TEST(ElementReport, TheLowestAndHighestCodesAreReportedToo) {
 
 TEST(ElementReport, EmptyTrackHasNoStartElement) {
     // Code 0 everywhere is the empty track, not 900 undefined cells.
-    EXPECT_EQ(tracktext::element_report(track_map{}, element_table{}), "No start element\r\n");
+    EXPECT_EQ(tracktext::element_report(track::track_map{}, track::element_table{}),
+              "No start element\r\n");
 }
 
 } // namespace
