@@ -15,6 +15,7 @@
 #include "trackedit/track_notes.h"
 #include "tracktext/element_check.h"
 #include "tracktext/text_changes.h"
+#include "tracktext/text_reader.h"
 #include "tracktext/track_text.h"
 
 #include <cstdint>
@@ -306,6 +307,20 @@ void text(int argc, char** argv) {
                                 tracktext::text_with_changes(text, argv[2], before, after));
 }
 
+void fault(int argc, char** argv) {
+    expect(argc == 4, "fault");
+    const std::string text = read_text(argv[2]);
+    std::string json = "{}";
+    try {
+        tracktext::read_track_text(text, argv[2], false);
+    } catch (const tracktext::text_fault& f) {
+        json =
+            "{\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column) + "}";
+    }
+    platform::refuse_overwriting_input(argv[3], argv[2]);
+    platform::write_output_file(argv[3], json);
+}
+
 void ground(int argc, char** argv) {
     expect(argc == 3, "ground");
     platform::write_output_file(argv[2],
@@ -337,6 +352,8 @@ int facts(int argc, char** argv) {
         new_track_fact(argc, argv);
     } else if (fact == "text") {
         text(argc, argv);
+    } else if (fact == "fault") {
+        fault(argc, argv);
     } else {
         fail(format("Unknown fact '%s'\r\n", argv[1]));
     }

@@ -50,6 +50,10 @@
 //       The track text TEXT with the change from the track file BEFORE to the
 //       track file AFTER written into it (tracktext::text_with_changes; its
 //       messages name TEXT as given).
+//   facts fault TEXT OUT
+//       Where txt2trk finds the track text TEXT wrong (tracktext::text_fault),
+//       in JSON: {"line":L,"column":C}, the line and column (of bytes, from
+//       1) its message names; {} for a text that txt2trk reads.
 //   facts pictures OUT E T LAYERS [E T LAYERS]...
 //       For each triple, the small picture (preview::draw_small_svg) of the
 //       objects of a cell with element code E and terrain code T

@@ -190,10 +190,12 @@ class parser {
 
   private:
     [[noreturn]] void fail_at(const token& where, const std::string& what) {
-        platform::fail(platform::format("File '%.*s', line %lld, column %lld: %s\r\n",
-                                        static_cast<int>(name_.size()), name_.data(),
-                                        static_cast<long long>(where.line),
-                                        static_cast<long long>(where.column), what.c_str()));
+        throw text_fault{{platform::format("File '%.*s', line %lld, column %lld: %s\r\n",
+                                           static_cast<int>(name_.size()), name_.data(),
+                                           static_cast<long long>(where.line),
+                                           static_cast<long long>(where.column), what.c_str())},
+                         where.line,
+                         where.column};
     }
 
     [[noreturn]] void fail_at_end(const std::string& what) {

@@ -3,7 +3,10 @@
 // (text_changes.h).
 #pragma once
 
+#include "platform/failure.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,16 @@ struct text_reading {
     bool crlf = false;
     // Where the line of the keyword `terrain` starts.
     std::size_t terrain_line = 0;
+};
+
+// Where a text cannot be read: the failure read_track_text throws at a place
+// of the text, its message as txt2trk prints it ("File '<name>', line L,
+// column C: ...\r\n") and that line and column (of bytes, from 1) as
+// numbers, for an editor that takes the reader there. A failure that is not
+// at a place (a text too large to read) is a plain platform::failure.
+struct text_fault : platform::failure {
+    std::int64_t line = 0;
+    std::int64_t column = 0;
 };
 
 // Reads the text `text` of the file named `name`: the same file and the same

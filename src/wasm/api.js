@@ -17,6 +17,7 @@
 //   sceneToGlb(scene, { name })                 -> { status, messages, glb }      scene2gltf
 //   trackToText(track, { zuxlist, name })       -> { status, messages, text }     trk2txt
 //   textToTrack(text, { name })                 -> { status, messages, track }    txt2trk
+//                                                  (or { status, messages, at })
 //
 // A wrong argument (no bytes where bytes belong, options that are not an
 // object or name an unknown option, a name that is no plain file name) is a
@@ -34,7 +35,9 @@
 // `defaults` holds the built-in element list and model library, `startModel`
 // the model number of the start element (the one scene2svg rings in red),
 // `grid` the size of a track's grid ({ size, cellUnits }); `plainName(name)`
-// says whether the calls take `name` as a file name.
+// says whether the calls take `name` as a file name. Where textToTrack finds
+// the text wrong at a place, `at` is that place as numbers, { line, column }
+// (of bytes, from 1; the facts' `fault`), as its message names it.
 //
 // Each call starts from a clean module and gives back all it allocated
 // (`bytesInUse()` is the same before and after); a call that ends with a
@@ -208,8 +211,14 @@ class Trk2scene {
   textToTrack(text, options) {
     const { name = 'input.txt' } = t2sOptions(options, ['name'], 'textToTrack');
     const input = t2sFileName(name, 'textToTrack: name');
-    return this.#run('txt2trk', { [input]: t2sBytes(text, 'textToTrack: text') },
-                     [input, t2sOutput], 'track');
+    const bytes = t2sBytes(text, 'textToTrack: text');
+    const run = this.#run('txt2trk', { [input]: bytes }, [input, t2sOutput], 'track');
+    if (run.status === 0) {
+      return run;
+    }
+    const fault = this.#fact({ [input]: bytes }, ['fault', input, t2sOutput]);
+    const at = fault.output === undefined ? undefined : t2sJson(fault.output);
+    return at?.line === undefined ? run : { ...run, at };
   }
 
   // The allocator's count of bytes in use in the module.

@@ -476,6 +476,36 @@ TEST(Facts, TheTextGetsTheChangeOfTheTrack) {
     EXPECT_FALSE(f.has("out2"));
 }
 
+TEST(Facts, WhereATextIsWrongAsNumbers) {
+    const facts_folder f(small_list, small_library);
+    const std::string good = tracktext::track_to_text(std::string(1801, '\0'));
+    struct text_case {
+        const char* what;
+        std::string text;
+        const char* json;
+    };
+    const text_case cases[] = {
+        // "trk2scene-track " is 16 bytes: the version starts at column 17.
+        {"a version it does not know", "trk2scene-track 2\n", "{\"line\":1,\"column\":17}"},
+        // The same place two lines down, under two comment lines.
+        {"below comments", "# a\n# b\ntrk2scene-track 2\n", "{\"line\":3,\"column\":17}"},
+        {"a text it reads", good, "{}"},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(f.dir / "t.txt", c.text);
+        ASSERT_EQ(f.run({"fault", "t.txt", "out"}).status, 0);
+        EXPECT_EQ(f.file("out"), c.json);
+    }
+    // The message txt2trk prints names the same place.
+    write_file(f.dir / "bad.txt", "# a\n# b\ntrk2scene-track 2\n");
+    EXPECT_EQ(f.run({"text", "bad.txt", "bad.txt", "bad.txt", "out2"}).output,
+              "File 'bad.txt', line 3, column 17: unknown version '2', expected 1\r\n");
+    // No output over its input.
+    EXPECT_EQ(f.run({"fault", "t.txt", "t.txt"}).output,
+              "Will not write the output over the input file 't.txt'\r\n");
+}
+
 TEST(Facts, CellsSetAndPictures) {
     const facts_folder f(small_list, small_library);
     write_file(f.dir / "t.trk", std::string(1801, '\0'));
@@ -552,6 +582,7 @@ TEST(Facts, EveryFaultIsAMessageAndLeavesNoOutput) {
         {{"new", "-1", "out"}, "Code -1 is not a cell code: codes run from 0 to 255\r\n"},
         {{"new", "one", "out"}, "'one' is not a number\r\n"},
         {{"text", "t.trk", "t.trk", "out"}, "Wrong number of parameters for 'text'\r\n"},
+        {{"fault", "t.trk"}, "Wrong number of parameters for 'fault'\r\n"},
     };
     const facts_folder f(small_list, small_library);
     write_file(f.dir / "t.trk", std::string(1801, '\0'));

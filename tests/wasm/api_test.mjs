@@ -77,6 +77,19 @@ assert.equal(t2s.startModel, 8);
 // A track is 30 by 30 cells of 32 scene units (docs/formats.md), and the
 // module says so to the page, which states neither.
 assert.deepEqual(t2s.grid, { size: 30, cellUnits: 32 });
+// Where txt2trk finds a text wrong, as numbers: "trk2scene-track " is 16
+// bytes, so the unknown version under two comment lines is at line 3,
+// column 17, where the message says it is; a text it reads has no `at`.
+{
+  const wrong = t2s.textToTrack('# a\n# b\ntrk2scene-track 2\n', { name: 'w.txt' });
+  assert.equal(wrong.status, 1);
+  assert.equal(Buffer.from(wrong.messages).toString(),
+               "File 'w.txt', line 3, column 17: unknown version '2', expected 1\r\n");
+  assert.deepEqual(wrong.at, { line: 3, column: 17 });
+  const read = t2s.textToTrack(t2s.trackToText(new Uint8Array(1801)).text);
+  assert.equal(read.status, 0);
+  assert.equal(read.at, undefined);
+}
 // The file names the calls take: what plainName says is exactly what a call
 // takes without a TypeError.
 for (const [name, plain] of [['circuit.trk', true], ['é ü.trk', true], ['.hidden', true],

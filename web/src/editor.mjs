@@ -96,25 +96,29 @@ export class Editor {
     this.#changed();
   }
 
-  // The text of `track` was not applied: txt2trk's `messages` ("File 'x',
-  // line L, column C: ...") stand above the text, and the text area selects
-  // what stands at that line and column, where the text still shows it.
-  markError(track, messages) {
+  // The text of `track` was not applied: txt2trk's run `failed` ({ messages,
+  // at }): its messages stand above the text, and the text area selects what
+  // stands where the module says the text is wrong (`at`, { line, column }),
+  // where the text still shows it.
+  markError(track, { messages, at }) {
     if (track !== this.#track) {
       return;
     }
-    this.#error.textContent = messages.trim();
+    this.#error.textContent = new TextDecoder().decode(messages).trim();
     this.#error.hidden = false;
-    const at = /line (\d+), column (\d+)/.exec(messages);
-    if (!at) {
+    if (at === undefined) {
       return;
     }
     const lines = this.#area.value.split('\n');
-    const line = Number(at[1]);
+    const { line } = at;
     if (line > lines.length) {
       return;
     }
-    const column = Math.min(Number(at[2]), lines[line - 1].length + 1);
+    // (The module counts the line's bytes of UTF-8; the text area, its
+    // characters.)
+    const bytes = new TextEncoder().encode(lines[line - 1]);
+    const before = bytes.subarray(0, Math.max(0, at.column - 1));
+    const column = new TextDecoder().decode(before).length + 1;
     const start = lines.slice(0, line - 1).reduce((sum, l) => sum + l.length + 1, 0) + column - 1;
     const word = /^\S*/.exec(this.#area.value.slice(start))[0];
     this.#area.focus();

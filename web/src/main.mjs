@@ -116,7 +116,7 @@ const editor = new Editor(
     state: $('text-state'), report: $('text-messages'), error: $('text-error'),
   },
   (track, text) => change(track, { text }, `Making ${track.name} from its text…`,
-                         { onFailed: (messages) => editor.markError(track, messages) }),
+                         { onFailed: (failed) => editor.markError(track, failed) }),
   // A text that failed, typed back or discarded: the page shows the track
   // as it is again, its converter's messages and state, not the failure.
   (track) => {
@@ -297,7 +297,7 @@ function change(track, step, working, { stroke = false, onFailed = () => {} } = 
       if (track === tracks.current) {
         showMessages('messages', failed.messages, 'error');
         await cellEditor.show(track, await track.names);
-        onFailed(decode(failed.messages));
+        onFailed(failed);
       }
       setStatus(`${failed.verdict}: ${track.name}: ${firstLine(failed.messages)} (${failed.what}); ` +
                 'the track is as it was.');
