@@ -46,7 +46,8 @@ const strokeMeasures = {
   'trk2scene:edit': 'end of the stroke to the next 3-D frame, which shows it',
 };
 const longest = 'longest task';
-const measured = [...Object.keys(measures), longest,
+const longestScript = 'longest script';
+const measured = [...Object.keys(measures), longest, longestScript,
   ...Object.keys(strokeMeasures).map((m) => `stroke ${m}`)];
 
 // One stroke of the cell editor in `tab` (open from the start): code 4 from
@@ -73,11 +74,19 @@ try {
       new PerformanceObserver((list) => {
         window.longTasks.push(...list.getEntries().map((e) => e.duration));
       }).observe({ type: 'longtask' });
+      // The page's own scripts in the long frames (the Long Animation Frames
+      // API), apart from the browser's drawing and compositing.
+      window.longScripts = [];
+      new PerformanceObserver((list) => {
+        window.longScripts.push(...list.getEntries().flatMap((e) => e.scripts)
+          .map((s) => s.duration));
+      }).observe({ type: 'long-animation-frame' });
     });
     const input = await tab.$('#track-file');
     const state = await run(tab, () => input.uploadFile(track));
     // (0: no task of 50 ms or more.)
     samples[longest].push(await tab.evaluate(() => Math.max(0, ...window.longTasks)));
+    samples[longestScript].push(await tab.evaluate(() => Math.max(0, ...window.longScripts)));
     if (state !== 'ready' || tab.errors.length > 0 || tab.requests.length > 0) {
       throw new Error(`run ${i + 1}: state ${state}, errors ${tab.errors}, ` +
                       `requests ${JSON.stringify(tab.requests)}`);
@@ -108,6 +117,7 @@ console.log(`${'measure'.padEnd(22)} ${'median'.padStart(8)} ${'lowest'.padStart
             `${'highest'.padStart(8)}  what`);
 const rows = [...Object.entries(measures),
   [longest, 'of the main thread, track handed over to "ready" (0: under 50 ms)'],
+  [longestScript, 'of the page\'s scripts in those frames (0: no frame of 50 ms or more)'],
   ...Object.entries(strokeMeasures).map(([m, what]) => [`stroke ${m}`, what])];
 for (const [name, what] of rows) {
   const values = samples[name];

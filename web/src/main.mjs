@@ -57,9 +57,6 @@ const kindOf = (result, fine = 'note') => (result !== undefined && result.status
 // The first line of a program's messages, for the status.
 const firstLine = (bytes) => decode(bytes).split(/\r?\n/)[0];
 
-// Lets the browser show what has changed before a long synchronous step.
-const yieldToBrowser = () => new Promise((resolve) => setTimeout(resolve, 0));
-
 const programsLoaded = loadPrograms();
 const view = new View3d($('scene-3d'), {
   onPick: (name) => {
@@ -163,9 +160,10 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
   setState('working');
   setStatus(`Converting ${track.name}…`);
   downloads.clear();
-  // (An edit's programs take a few milliseconds: it goes straight on.)
+  // The browser shows "working" before the programs run (an edit's take a
+  // few milliseconds: it goes straight on).
   if (!edit) {
-    await yieldToBrowser();
+    await nextTask();
   }
   const programs = await programsLoaded;
   const given = data();
