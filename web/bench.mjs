@@ -39,7 +39,9 @@ const measures = {
 // The measures of the stroke's run, in the order they happen.
 const strokeMeasures = {
   'trk2scene:programs': 'the worker\'s answer: the change, trk2scene, scene2gltf',
-  'trk2scene:module': 'of which the module\'s own time in the worker',
+  'trk2scene:to-worker': 'of which the wait for the worker',
+  'trk2scene:module': 'of which the module\'s work in the worker',
+  'trk2scene:from-worker': 'of which the answer\'s way back until the page takes it',
   'trk2scene:gltf': 'the new .glb\'s JSON read (no mesh to load)',
   'trk2scene:prepare': '3-D update: changed nodes and instanced meshes',
   'trk2scene:draw': 'the frame drawn and shown',

@@ -132,10 +132,12 @@ export async function loadParts(glb, { meshes = [], nodes = [] }) {
   }
   return loaded;
 }
+
 // What makes a node of a glTF document `json` draw what a node of another
 // document of the same library draws: its mesh's name and its place, as a
-// string.
+// string (the mesh's name first, after its length, so that no name can pass
+// for another with a place).
 export function placeOf(def, json) {
-  return JSON.stringify([json.meshes?.[def.mesh]?.name, def.matrix, def.translation, def.rotation,
-    def.scale]);
+  const name = json.meshes?.[def.mesh]?.name ?? '';
+  return `${name.length}:${name}|${def.matrix}|${def.translation}|${def.rotation}|${def.scale}`;
 }

@@ -76,9 +76,13 @@ const partsOfNode = new WeakMap();
 function partsOf(node) {
   if (!partsOfNode.has(node)) {
     const shared = node.userData.mesh;
+    const identity = new Matrix4();
     partsOfNode.set(node, shared === undefined ? [] : meshesOf(shared).map((m) => ({
       geometry: m.geometry, material: m.material,
-      matrix: new Matrix4().multiplyMatrices(node.matrixWorld, m.matrix),
+      // (A part at the mesh's own origin, as most are, stands where its node
+      // does.)
+      matrix: m.matrix.equals(identity) ? node.matrixWorld
+        : new Matrix4().multiplyMatrices(node.matrixWorld, m.matrix),
     })));
   }
   return partsOfNode.get(node);

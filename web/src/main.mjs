@@ -270,7 +270,9 @@ async function convertCurrent({ keepView = false, timed = false, edit = false,
 // change gave; a change of a track not shown only changes that track. A
 // change the module refused leaves the track as it was and shows the
 // module's message. The worker's answer to a stroke is the measure
-// "trk2scene:programs", the module's time in it "trk2scene:module".
+// "trk2scene:programs"; within it, the wait for the worker
+// "trk2scene:to-worker", the module's work "trk2scene:module" and the way
+// back until the page takes the answer "trk2scene:from-worker".
 function change(track, step, working, { stroke = false, onFailed = () => {} } = {}) {
   if (!stroke) {
     // The map does not show this change until the track is converted again.
@@ -282,11 +284,14 @@ function change(track, step, working, { stroke = false, onFailed = () => {} } = 
     if (stroke) {
       performance.mark('trk2scene:programs');
     }
-    const { failed, run, took } = await track.change(step);
+    const { failed, run, worked } = await track.change(step);
     if (stroke) {
       performance.measure('trk2scene:programs', 'trk2scene:programs');
-      if (took !== undefined) {
-        performance.measure('trk2scene:module', { start: 0, duration: took });
+      if (worked !== undefined) {
+        const [from, to] = [worked.from, worked.to].map((t) => t - performance.timeOrigin);
+        performance.measure('trk2scene:to-worker', { start: 'trk2scene:programs', end: from });
+        performance.measure('trk2scene:module', { start: from, end: to });
+        performance.measure('trk2scene:from-worker', { start: to, end: performance.now() });
       }
     }
     showActions();

@@ -76,13 +76,15 @@ export class Programs {
   //   { to }     the track `to` as it is (an undo, a redo, a revert)
   // with `carry`, { text, draft }: the texts of the track (each a string, or
   // undefined for none) to write the change into (textWithChanges).
-  // Gives { track, carried: { text, draft }, scene, took }: the new track's
-  // bytes, textWithChanges' run on each text carried, sceneRun's runs of the
-  // new track and the milliseconds all this took here; { same: true } where
+  // Gives { track, carried: { text, draft }, scene, worked }: the new
+  // track's bytes, textWithChanges' run on each text carried, sceneRun's runs
+  // of the new track, and when the work began and ended here ({ from, to },
+  // milliseconds since the epoch, as the page's clock counts them too,
+  // performance.timeOrigin + performance.now()); { same: true } where
   // the cells held their codes already; or { failed }, the refusing
   // program's { status, messages, program }.
   edit(track, { cells, text, to, carry }, names, data) {
-    const started = performance.now();
+    const from = performance.timeOrigin + performance.now();
     let after = to;
     if (text !== undefined) {
       const back = this.textRun(text, names);
@@ -107,7 +109,8 @@ export class Programs {
       }
     }
     const scene = this.sceneRun(after, names, data);
-    return { track: after, carried, scene, took: performance.now() - started };
+    const worked = { from, to: performance.timeOrigin + performance.now() };
+    return { track: after, carried, scene, worked };
   }
 
   // An edited text back to a track: txt2trk's { status, messages, track }.

@@ -65,9 +65,9 @@ export class TrackDocument extends EventTarget {
   //   { text }          the text `text` applied: it becomes the track's text
   //   { undo: true }, { redo: true }   the last change taken back, done again
   //   { revert: true }  the track as it was opened (trk2txt's text)
-  // Resolves once the track holds it, to { run, took }, the converter's and
-  // scene2gltf's runs of the track it became (Programs.sceneRun) and the
-  // milliseconds the module took for the change in the worker, or to
+  // Resolves once the track holds it, to { run, worked }, the converter's and
+  // scene2gltf's runs of the track it became (Programs.sceneRun) and when the
+  // worker made it (Programs.edit), or to
   // { failed }, the module's { status, messages, verdict, what } where it
   // refused the change (a text txt2trk cannot read, cells it cannot set): the
   // track is then as it was. A step that changes nothing (every cell held its
@@ -132,7 +132,7 @@ export class TrackDocument extends EventTarget {
     this.text = state.text;
     this.edited = !sameBytes(this.bytes, this.given);
     this.dispatchEvent(new Event('change'));
-    return { run: made.scene, took: made.took };
+    return { run: made.scene, worked: made.worked };
   }
 
   // A text of the track with the change written in: textWithChanges' run

@@ -85,9 +85,25 @@ for (const [width, height, touch] of [[390, 844, true], [1024, 640, false], [128
     });
     const ui = new PageUnderTest(browser, page, session, join(scratch, `downloads-${width}`));
     assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
+    // A press where the element stands once the page holds still: scrolled
+    // into view, and its place the same in two frames in a row (on a busy
+    // machine the page may still be laying out what the last press showed).
     const press = async (selector) => {
       const element = await page.$(selector);
       await element.evaluate((e) => e.scrollIntoView({ block: 'center' }));
+      await element.evaluate((e) => new Promise((done) => {
+        let last;
+        const check = () => {
+          const now = JSON.stringify(e.getBoundingClientRect());
+          if (now === last) {
+            done();
+          } else {
+            last = now;
+            requestAnimationFrame(check);
+          }
+        };
+        requestAnimationFrame(check);
+      }));
       if (touch) {
         await element.tap();
       } else {
