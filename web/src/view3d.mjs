@@ -78,6 +78,7 @@ export class View3d {
   #picked;           // the box around the picked node
   #pickedNode;       // and the node
   #frame = 0;        // a pending animation frame
+  #afterFrame = [];  // what waits for it to be drawn
   #down;
   #noWebGL = false;  // WebGL could not be started
   #keysHelp;
@@ -308,10 +309,8 @@ export class View3d {
   async #frameDrawn() {
     performance.mark('trk2scene:draw');
     await new Promise((resolve) => {
-      requestAnimationFrame(() => {
-        this.#draw();
-        resolve();
-      });
+      this.#afterFrame.push(resolve);
+      this.#requestFrame();
     });
     performance.measure('trk2scene:draw', 'trk2scene:draw');
   }
@@ -590,11 +589,17 @@ export class View3d {
     return true;
   }
 
+  // One drawing in the browser's next frame, whatever asked for it how
+  // often (every drawing of a full grid costs a software renderer hundreds
+  // of milliseconds).
   #requestFrame() {
     if (this.#frame === 0) {
       this.#frame = requestAnimationFrame(() => {
         this.#frame = 0;
         this.#draw();
+        for (const drawn of this.#afterFrame.splice(0)) {
+          drawn();
+        }
       });
     }
   }
