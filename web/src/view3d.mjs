@@ -191,13 +191,18 @@ export class View3d {
     await nextTask();
 
     performance.mark('trk2scene:prepare');
+    const byName = new Map(meshes.map((index, k) => [json.meshes[index].name, loaded.meshes[k]]));
+    const { nodes, leading } = this.#nodesOf(json, byName, new Map());
+    // (The instanced meshes of a new scene are all made: in a task of their
+    // own, the scene shown until then.)
+    await nextTask();
     this.clear();
-    meshes.forEach((index, k) => this.#meshes.set(json.meshes[index].name, loaded.meshes[k]));
+    this.#meshes = byName;
     this.#lighting = lightingOf(json);
     this.#content = new Group();
     this.#light(loaded.nodes, json.scenes[json.scene ?? 0].extras, this.#content);
     this.#scene.add(this.#content);
-    this.#placeNodes(json, startModel);
+    this.#place(nodes, leading, startModel);
     this.#container.querySelector('.empty').hidden = true;
     this.#renderer.domElement.hidden = false;
     this.#fitSize();
@@ -233,7 +238,8 @@ export class View3d {
 
     performance.mark('trk2scene:prepare');
     this.#pick(undefined);
-    this.#placeNodes(json, startModel);
+    const { nodes, leading } = this.#nodesOf(json, this.#meshes, this.#byPlace);
+    this.#place(nodes, leading, startModel);
     performance.measure('trk2scene:prepare', 'trk2scene:prepare');
     await this.#frameDrawn();
   }
@@ -243,20 +249,21 @@ export class View3d {
     return json.scenes[json.scene ?? 0].nodes;
   }
 
-  // Draws the nodes of the glTF document `json` that have a mesh (with
-  // #meshes loaded), reusing those of the nodes drawn before that have the
-  // same mesh and place. The first node, the leading object line (a
-  // converted scene's base plate, whose top lies level with the ground tiles,
-  // 0.018 units under them), is drawn deeper.
-  #placeNodes(json, startModel) {
+  // The nodes of the glTF document `json` that have a mesh (`meshes` the
+  // meshes loaded, by their names), those of `byPlace` (nodes drawn before,
+  // by their places) that have the same mesh and place among them:
+  // { nodes, leading }, leading the first node, the leading object line (a
+  // converted scene's base plate, whose top lies level with the ground
+  // tiles, 0.018 units under them), drawn deeper.
+  #nodesOf(json, meshes, byPlace) {
     const nodes = [];
     let leading;
     for (const index of this.#roots(json)) {
       const def = json.nodes[index];
       if (def.mesh !== undefined) {
         const place = placeOf(def, json);
-        const node = this.#byPlace.get(place)?.pop() ??
-          nodeOf(def, json, this.#meshes.get(json.meshes[def.mesh].name));
+        const node = byPlace.get(place)?.pop() ??
+          nodeOf(def, json, meshes.get(json.meshes[def.mesh].name));
         node.userData.place = place;
         if (def.name) {
           node.userData.name = def.name;
@@ -267,7 +274,7 @@ export class View3d {
         leading = index === 0 ? node : leading;
       }
     }
-    this.#place(nodes, leading, startModel);
+    return { nodes, leading };
   }
 
   // Draws `nodes` in place of the nodes drawn before, `leading` (the first
