@@ -7,7 +7,8 @@
 //
 // - there is one node per object line, in order, named
 //   "<model> <name>, line <L>" with the object line's model and line number,
-//   plus the light node last; the default scene lists every node once;
+//   its mesh's extras saying that model, plus the light node last; the
+//   default scene lists every node once;
 // - every node's mesh, every primitive's accessors and material are in
 //   range; every position accessor has the bounds of its data; indices stay
 //   below the primitive's vertex count; normals have unit length;
@@ -124,6 +125,9 @@ void check_document(const tinygltf::Model& doc, const scenefile::scene& s,
         check(node.name == name, "node name", node.name + " vs " + name);
         check(node.mesh >= -1 && node.mesh < static_cast<int>(doc.meshes.size()),
               "node mesh out of range");
+        check(node.mesh < 0 ||
+                  doc.meshes[node.mesh].extras.Get("model").GetNumberAsInt() == o.model,
+              "the node's mesh does not say the object's model");
         check(node.translation.size() == 3 && node.translation[0] == o.x &&
                   node.translation[1] == o.z && node.translation[2] == -o.y,
               "translation is not the object's position");
