@@ -73,6 +73,10 @@ export class TrackDocument extends EventTarget {
   // track is then as it was. A step that changes nothing (every cell held its
   // code already, nothing to undo) resolves to {} and records nothing.
   async change(step) {
+    const programs = await this.#context.programs();
+    const names = await this.names;
+    // (From here to the worker's call nothing waits: the request is made of
+    // the track as it is when it goes.)
     this.note = '';
     const current = { bytes: this.bytes, text: this.text };
     let request;
@@ -97,11 +101,12 @@ export class TrackDocument extends EventTarget {
       request = { to: state.bytes, carry: { draft: this.draft } };
     }
 
-    const programs = await this.#context.programs();
-    const made = await programs.edit(this.bytes, request, await this.names,
-                                     this.#context.data());
+    const draftSent = this.draft;
+    const made = await programs.edit(this.bytes, request, names, this.#context.data());
+    // What the reader typed while the change was made stays as typed.
+    const typedSince = this.draft !== draftSent;
     if (made.failed !== undefined) {
-      if (step.text !== undefined) {
+      if (step.text !== undefined && !typedSince) {
         this.draft = step.text;
       }
       const { program, status } = made.failed;
@@ -118,11 +123,15 @@ export class TrackDocument extends EventTarget {
     }
     if (step.text !== undefined) {
       state = { bytes: made.track, text: step.text };
-      this.draft = undefined;
+      if (!typedSince) {
+        this.draft = undefined;
+      }
     } else if (step.cells !== undefined) {
       state = { bytes: made.track, text: this.#carried(made.carried.text, false) };
     }
-    if (this.draft !== undefined) {
+    if (typedSince && this.draft !== undefined && step.text === undefined) {
+      this.note = 'The last change of the track is not in this edit (you typed while it was made).';
+    } else if (!typedSince && this.draft !== undefined) {
       this.draft = this.#carried(made.carried.draft, true);
     }
     if (recorded !== undefined) {

@@ -18,6 +18,9 @@
 // - A stroke dropped: a cell painted right after a text is applied, before
 //   the map shows the applied text, is painted all the same, though the map
 //   still shows the cell's old code, the same as the brush's.
+// - Typing lost: what is typed into the text while a stroke is being made
+//   stays as typed (the stroke is not written into it, and the text says
+//   so).
 //
 // The edit: code 4 (a straight) at the circuit's empty cell (19, 11), the
 // element byte at 30 x (30 - 11) + 19 - 1 = 588 (docs/formats.md).
@@ -194,6 +197,59 @@ test('a stroke right after Apply is painted, though the map shows the old code',
   assert.ok(Buffer.from(track.bytes).equals(circuit), 'the straight of the text erased');
   assert.equal(await ui.page.$eval('#undo', (b) => b.title), 'Undo: the stroke of 1 cell');
 });
+
+// Typing into the text while a stroke is made, at two moments: as the page
+// starts its run (state "working"; the stroke is then written into what was
+// typed), and right after the page has asked its worker for the change (the
+// change is not written in, and the text says so). Either way nothing typed
+// is lost, and the track gets the straight.
+for (const [moment, written] of [['as the run starts', true], ['while the worker works', false]]) {
+  test(`what is typed ${moment} stays as typed`, async () => {
+    await ui.page.reload();
+    await watchStates(ui.page);
+    assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
+    await ui.choose('element', 4);
+    await ui.tool('paint');
+    await cursorTo(19, 11);
+    await ui.click('tab-text');
+    const text = await ui.trackText();
+    const typed = `# typed while the straight was painted\n${text}`;
+    const state = await settle(() => ui.page.evaluate((newText, atStart) => {
+      const type = () => {
+        const area = document.getElementById('track-text');
+        area.value = newText;
+        area.dispatchEvent(new Event('input', { bubbles: true }));
+      };
+      if (atStart) {
+        const watch = new MutationObserver(() => {
+          if (document.documentElement.dataset.state === 'working') {
+            watch.disconnect();
+            type();
+          }
+        });
+        watch.observe(document.documentElement, { attributeFilter: ['data-state'] });
+      } else {
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function postAndType(message, ...rest) {
+          post.call(this, message, ...rest);
+          if (message?.method === 'edit') {
+            Worker.prototype.postMessage = post;
+            type();
+          }
+        };
+      }
+      document.getElementById('grid').dispatchEvent(
+        new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true }));
+    }, typed, written), 1);
+    assert.equal(state, 'ready');
+    const track = await ui.download('track');
+    assert.ok(Buffer.from(track.bytes).equals(edited), 'the straight painted');
+    // (Row 11 of the elements, column 19: the straight written in.)
+    assert.equal(await ui.trackText(), written ? withCode(typed, 'elements', 19, 11, 4) : typed);
+    assert.equal(await ui.page.$eval('#apply-text', (b) => b.disabled), false);
+    assert.equal(/you typed while it was made/.test(await ui.text('text-state')), !written);
+  });
+}
 
 test('no request left the page and no error reached the console', () => {
   assert.deepEqual(ui.requests, []);
