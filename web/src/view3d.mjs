@@ -8,7 +8,7 @@
 //
 // How it is drawn:
 // - Drawing happens only when something changed (a new scene, the camera, the
-//   size), not in a loop. The leading object (the first node, a converted
+//   size), not in a loop, and once per frame at most. The leading object (the first node, a converted
 //   scene's base plate, level with the ground tiles) is drawn a little
 //   deeper, so that whatever lies level with it wins everywhere and from
 //   every side.
@@ -16,9 +16,10 @@
 //   shaders the scenes use are compiled.
 // - A changed version of the scene shown (an edit of its track) is drawn
 //   from the new file's nodes with the meshes already loaded (update): the
-//   file's JSON is read, only meshes not loaded before are loaded, and the
-//   instanced meshes are made again; so a change is drawn in a fraction of
-//   the time a new scene takes.
+//   file's JSON is read, only meshes not loaded before are loaded, a node
+//   with the mesh and place of one drawn before is that one again, and only
+//   the instanced meshes whose nodes changed are made again; so a change is
+//   drawn in a fraction of the time a new scene takes.
 import {
   AmbientLight, Box3, Box3Helper, BoxGeometry, Color, ConeGeometry, DirectionalLight, Group,
   InstancedMesh, Mesh, MeshBasicMaterial, MeshStandardMaterial, Raycaster, Scene,
