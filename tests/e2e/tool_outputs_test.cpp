@@ -131,6 +131,21 @@ class Outputs : public ::testing::Test {
         return ::geteuid() == 0 && testsupport::run_as_another_user() ? 65534 : -1;
     }
 
+    // Runs program `i` into `output` (under dir) as the user `uid` and checks
+    // that it printed and wrote what a plain run does, into the file that
+    // stood there (the same inode); `after` is that file's state then.
+    void expect_written_in_place(std::size_t i, const std::string& output, int uid,
+                                 struct stat& after) {
+        struct stat before {};
+        ASSERT_EQ(::stat((dir / output).c_str(), &before), 0);
+        const run_result r = run(programs()[i], output, "", uid);
+        EXPECT_EQ(r.output, expected_console[i]);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(dir / output), expected_file[i]);
+        ASSERT_EQ(::stat((dir / output).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written where it stands";
+    }
+
     std::size_t entries(const std::string& folder) const {
         std::size_t n = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
@@ -190,15 +205,8 @@ TEST_F(Outputs, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
         fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec |
                                         fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-        struct stat before {};
-        ASSERT_EQ(::stat((dir / "ro/out").c_str(), &before), 0);
-        const run_result r = run(p, "ro/out", "", uid);
-        EXPECT_EQ(r.output, expected_console[i]);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(read_file(dir / "ro/out"), expected_file[i]);
         struct stat after {};
-        ASSERT_EQ(::stat((dir / "ro/out").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written where it stands";
+        ASSERT_NO_FATAL_FAILURE(expect_written_in_place(i, "ro/out", uid, after));
         EXPECT_EQ(entries(dir / "ro"), 1u);
     }
 }
@@ -227,15 +235,8 @@ TEST_F(Outputs, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
         ASSERT_EQ(::chown((dir / "sticky/out").c_str(), static_cast<uid_t>(owner),
                           static_cast<gid_t>(owner)),
                   0);
-        struct stat before {};
-        ASSERT_EQ(::stat((dir / "sticky/out").c_str(), &before), 0);
-        const run_result r = run(p, "sticky/out", "", runner);
-        EXPECT_EQ(r.output, expected_console[i]);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(read_file(dir / "sticky/out"), expected_file[i]);
         struct stat after {};
-        ASSERT_EQ(::stat((dir / "sticky/out").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written where it stands";
+        ASSERT_NO_FATAL_FAILURE(expect_written_in_place(i, "sticky/out", runner, after));
         EXPECT_EQ(after.st_uid, static_cast<uid_t>(owner)) << "still its owner's";
         EXPECT_EQ(entries(dir / "sticky"), 1u) << "no temporary file left";
         fs::remove(dir / "sticky/out");

@@ -29,7 +29,7 @@
 import workerSource from 'trk2scene-worker';
 
 // The methods of Programs (programs_core.mjs), each called in the worker.
-const methods = ['namesFor', 'sceneRun', 'edit', 'otherRuns', 'textRun', 'cells', 'codes',
+const methods = ['namesFor', 'sceneRun', 'edit', 'otherRuns', 'cells', 'codes',
   'cellInfo', 'starts', 'newTrack', 'ground', 'pictures'];
 
 // The page's side of the worker: Programs' methods, each a promise of what
