@@ -52,7 +52,8 @@ export class CellEditor {
   // `elements`: { toggle, editor, palette, grid, pictures (the <defs> of the
   // symbols), elementCodes, terrainCodes, search, noMatch, tools ({ paint,
   // fill, pick }), brush, info, starts (the legend of the start marks),
-  // messages, newTerrain (the terrain of a new track) }. `programs()`
+  // messages, newTerrain (the terrain of a new track), newTrack (the button
+  // that makes one, usable once there is a terrain to choose) }. `programs()`
   // resolves to the page's Programs, `data()` gives the element list and
   // model library in use ({ zuxlist, mdls4zu }). `onChange(track, changes,
   // what)`: the cells `changes` ([{ column, row, layer, code }]) of `track`
@@ -208,6 +209,8 @@ export class CellEditor {
     select.value = codes.some((c) => String(c.code) === before) ? before
       : String(codes.find((c) => c.code !== 0)?.code ?? codes[0]?.code ?? '');
     select.disabled = codes.length === 0;
+    // (No new track before there is a terrain to make it of.)
+    this.#e.newTrack.disabled = select.disabled;
   }
 
   // Draws the cells at `indices` (row by row from the north-west corner) as

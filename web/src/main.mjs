@@ -129,7 +129,7 @@ const cellEditor = new CellEditor(
     noMatch: $('palette-none'),
     tools: { paint: $('tool-paint'), fill: $('tool-fill'), pick: $('tool-pick') },
     brush: $('brush'), info: $('cell-info'), starts: $('grid-starts'),
-    messages: $('edit-messages'), newTerrain: $('new-terrain'),
+    messages: $('edit-messages'), newTerrain: $('new-terrain'), newTrack: $('new-track'),
   },
   {
     programs: () => programsLoaded, data,

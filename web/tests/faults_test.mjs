@@ -146,6 +146,9 @@ async function cursorTo(column, row) {
 test('a stroke goes to the track the map shows, not to the one just chosen', async () => {
   await ui.page.reload();
   await watchStates(ui.page);
+  // (A new track can be made once the page knows the terrains.)
+  await ui.page.waitForFunction(() => !document.getElementById('new-track').disabled,
+                                { timeout: 60_000 });
   await ui.page.select('#new-terrain', '1');
   assert.equal(await ui.clickAndSettle('new-track'), 'ready');
   assert.equal(await ui.hand(sample('circuit.trk')), 'ready');
