@@ -24,6 +24,17 @@
 //   old contents are touched.
 // - The temporary file of an output is told to the main thread, which
 //   removes it when a signal comes (platform/pending_temporary.h).
+//
+// Emscripten makes its /dev/random as the program starts, of the global
+// `crypto`, which Node.js loads when it is first looked at: some 15 ms of
+// every run, for random numbers that the programs never read (their files
+// are Node.js's own). This `crypto` loads Node.js's when a number is read.
+var crypto = {
+  getRandomValues: function (array) {
+    return require('crypto').randomFillSync(array);
+  },
+};
+
 (function () {
   var threads = require('worker_threads');
   var shared = threads.workerData && threads.workerData.t2sPendingTemporary;

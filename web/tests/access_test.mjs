@@ -25,10 +25,10 @@
 // every test.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createDeflateRaw } from 'node:zlib';
+import { constants, deflateRawSync } from 'node:zlib';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { run, watchStates } from './browser.mjs';
+import { all, run, watchStates } from './browser.mjs';
 import { Native } from './native.mjs';
 import { PNG } from 'pngjs';
 import { changedBox, colours, openPageUnderTest, pixelsOf, startRed, withCode } from './page.mjs';
@@ -67,7 +67,7 @@ const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 untimedTest('the closed sample list: arrow keys choose, Enter opens', async () => {
   await fresh({ circuit: false });
-  const names = await ui.page.$$eval('#sample option', (options) => options.map((o) => o.value));
+  const names = await all(ui.page, '#sample option', (options) => options.map((o) => o.value));
   await ui.page.focus('#sample');
   for (let i = 0; i < 3; i++) {
     await ui.page.keyboard.press('ArrowDown');
@@ -108,9 +108,9 @@ untimedTest('every button, tab and field has a name of its own', async () => {
 
 untimedTest('the tabs follow the arrow keys, Home and End', async () => {
   await fresh();
-  const selected = () => ui.page.$$eval('#tabs [role=tab]', (tabs) => tabs.map((t) =>
+  const selected = () => all(ui.page, '#tabs [role=tab]', (tabs) => tabs.map((t) =>
     [t.id, t.getAttribute('aria-selected'), t.tabIndex]));
-  const shown = () => ui.page.$$eval('[role=tabpanel]', (panels) =>
+  const shown = () => all(ui.page, '[role=tabpanel]', (panels) =>
     panels.filter((p) => !p.hidden).map((p) => p.id));
   await ui.page.focus('#tab-3d');
   for (const [key, tab, panel] of [['ArrowRight', 'tab-top', 'panel-top'],
@@ -187,7 +187,7 @@ untimedTest('a file refused beside a track that converts stays listed', async ()
   { timeout: 60_000 });
   assert.deepEqual(await ui.tracks(), [['circuit.trk', true]]);
   const refused = "'big.trk' is 16777217 bytes; this page reads files of at most 16777216 bytes";
-  assert.deepEqual(await ui.page.$$eval('#refused li span', (items) =>
+  assert.deepEqual(await all(ui.page, '#refused li span', (items) =>
     items.map((i) => i.textContent)), [`Not read: ${refused}`]);
   await ui.page.click('#refused button');
   assert.equal(await ui.page.$eval('#refused', (list) => list.hidden), true);
@@ -318,22 +318,15 @@ for (const rings of [300, 20_000]) {
   });
 }
 
-// The raw deflate (RFC 1951) of `mebibytes` MiB of zeros, made a MiB at a
-// time.
-async function deflatedZeros(mebibytes) {
-  const deflate = createDeflateRaw({ level: 9 });
-  const parts = [];
-  deflate.on('data', (part) => parts.push(part));
-  const ended = new Promise((done) => deflate.on('end', done));
-  const zeros = Buffer.alloc(1 << 20);
-  for (let i = 0; i < mebibytes; i++) {
-    if (!deflate.write(zeros)) {
-      await new Promise((done) => deflate.once('drain', done));
-    }
-  }
-  deflate.end();
-  await ended;
-  return Buffer.concat(parts);
+// The raw deflate (RFC 1951) of `mebibytes` MiB of zeros: a MiB deflated
+// once and ended by a full flush (its blocks not the last, nothing after it
+// looking back into it), that many times, then an empty last block (fixed
+// codes: the bits 1, 01 and the end of block, 0000000).
+function deflatedZeros(mebibytes) {
+  const mebibyte = deflateRawSync(Buffer.alloc(1 << 20), {
+    level: 9, finishFlush: constants.Z_FULL_FLUSH,
+  });
+  return Buffer.concat([...Array(mebibytes).fill(mebibyte), Buffer.from([0x03, 0x00])]);
 }
 
 // The part after '#' of `hash` taken by the page open: the time from the
@@ -366,7 +359,7 @@ timedTest('a link that inflates to gigabytes: refused at once, never a long task
   // 700 MiB of zeros deflate to some 700 KB, about 950,000 characters of
   // base64url: a link shorter than the longest the page makes, whose track
   // is more than the 16 MiB the page reads.
-  const bomb = (await deflatedZeros(700)).toString('base64url');
+  const bomb = deflatedZeros(700).toString('base64url');
   assert.ok(bomb.length < 1_000_000);
   const inflating = await refusedLink(`#name=zeros.trk&track=${bomb}`);
   assert.equal(inflating.status, 'The track of this link is larger than 16777216 bytes, the ' +

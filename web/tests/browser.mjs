@@ -128,6 +128,16 @@ export async function cellCentre(page, column, row) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
+// What `fn` makes of the elements of `page` that `selector` finds (an
+// array, `args` after it), in one call to the page: puppeteer's $$eval takes
+// a handle of each element first, messages each way for every one, some
+// 600 ms for the map's 900 cells where this takes 3. `fn` runs in the page,
+// so it may use nothing of the test's but `args`, which must be JSON.
+export function all(page, selector, fn, ...args) {
+  return page.evaluate(`(${fn})(Array.from(document.querySelectorAll(` +
+                       `${JSON.stringify(selector)})), ...${JSON.stringify(args)})`);
+}
+
 // Does `action` (which hands the page something to do) and waits until the
 // page has settled again, in "ready" or "failed"; returns that state.
 export async function run(page, action, timeout = 60_000) {
@@ -138,5 +148,7 @@ export async function run(page, action, timeout = 60_000) {
   await page.waitForFunction(
     () => window.trk2sceneStates.some((s) => s === 'ready' || s === 'failed'),
     { timeout, polling: 'mutation' });
-  return page.evaluate(() => document.documentElement.dataset.state);
+  const r = await page.evaluate(() => [document.documentElement.dataset.state, window.trk2sceneStates.join(',')]);
+  console.error('RUN', r, new Error().stack.split('\n')[3]);
+  return r[0];
 }

@@ -29,7 +29,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { PNG } from 'pngjs';
-import { run } from './browser.mjs';
+import { all, run } from './browser.mjs';
 import { Native } from './native.mjs';
 import { changedBox, glbJson, openPageUnderTest, startRed, withCode } from './page.mjs';
 
@@ -185,7 +185,7 @@ async function topView() {
   await ui.click('tab-top');
   const svg = await ui.page.$('#scene-top svg');
   const image = PNG.sync.read(Buffer.from(await svg.screenshot({
-    type: 'png', captureBeyondViewport: false,
+    type: 'png', captureBeyondViewport: false, optimizeForSpeed: true,
   })));
   const texts = await svg.evaluate((root) => {
     const origin = root.getBoundingClientRect();
@@ -216,7 +216,7 @@ async function hoverInfo(column, row) {
 
 // The start marks of #grid: 'c,r' each, with '*' for the one that turns the
 // scene.
-const startMarks = () => ui.page.$$eval('#grid .start', (marks) => marks.map((m) =>
+const startMarks = () => all(ui.page, '#grid .start', (marks) => marks.map((m) =>
   `${m.dataset.col},${m.dataset.row}${m.classList.contains('turns-scene') ? '*' : ''}`));
 
 test('the grid, its rulers, its start marks and what a cell holds', async () => {
@@ -225,7 +225,7 @@ test('the grid, its rulers, its start marks and what a cell holds', async () => 
   assert.deepEqual(await ui.gridCodes(), codesOf(circuit));
   assert.deepEqual((await ui.gridCodes())['8,17'], [70, 1], 'the start straight on grass');
   // Each ruler's number stands over its column and beside its row.
-  const rulers = await ui.page.$$eval('#grid .rulers text', (texts) => texts.map((t) => {
+  const rulers = await all(ui.page, '#grid .rulers text', (texts) => texts.map((t) => {
     const box = t.getBoundingClientRect();
     return [t.textContent, box.left + box.width / 2, box.top + box.height / 2];
   }));
@@ -249,7 +249,7 @@ test('the grid, its rulers, its start marks and what a cell holds', async () => 
 });
 
 test('the palette: every code of the list and library in use, searchable', async () => {
-  const codes = (layer) => ui.page.$$eval(`#palette [data-${layer}]`, (b, l) =>
+  const codes = (layer) => all(ui.page, `#palette [data-${layer}]`, (b, l) =>
     b.map((e) => [Number(e.dataset[l]), e.title]), layer);
   // src/zuxlist defines these codes; 0, the eraser, stands first.
   const elements = await codes('element');
@@ -266,7 +266,7 @@ test('the palette: every code of the list and library in use, searchable', async
   assert.deepEqual(terrain.map(([code]) => code), [...Array(19).keys()]);
   assert.deepEqual(terrain[6], [6, 'Terrain code 6: plateau']);
 
-  const shown = () => ui.page.$$eval('#palette button:not([hidden])', (b) =>
+  const shown = () => all(ui.page, '#palette button:not([hidden])', (b) =>
     b.map((e) => (e.dataset.element !== undefined ? `e${e.dataset.element}`
                                                    : `t${e.dataset.terrain}`)));
   for (const [search, expected] of [
@@ -390,7 +390,7 @@ test('a pick takes a cell\'s codes; a second start element turns the scene', asy
   });
   await ui.pick(8, 17);
   assert.deepEqual(await ui.chosen(), { element: 70, terrain: 1 });
-  assert.deepEqual(await ui.page.$$eval('#palette [aria-pressed=true]', (buttons) =>
+  assert.deepEqual(await all(ui.page, '#palette [aria-pressed=true]', (buttons) =>
     buttons.map((b) => b.hidden)), [false, false], 'the codes picked are shown');
   await ui.page.$eval('#palette-search', (field) => {
     field.value = '';
@@ -564,7 +564,7 @@ test('a track shared as a link opens with the page', async () => {
                decode(made.text.file('circuit.txt')),
                'the track of the link (its text, which holds every byte)');
   assert.equal(await tab.$eval('#messages', (m) => m.textContent), decode(made.convert.stdout));
-  assert.deepEqual(await tab.$$eval('#tracks button', (b) => b.map((e) => e.textContent)),
+  assert.deepEqual(await all(tab, '#tracks button', (b) => b.map((e) => e.textContent)),
                    ['circuit.trk']);
   // A link cut short is refused with a message.
   const cut = await ui.browser.openPage(pageFile, { fragment: fragment.slice(0, -6) });
@@ -596,7 +596,7 @@ test('a track beyond the text form is shown but not edited', async () => {
   assert.equal(facts.status, 1);
   assert.equal(await ui.text('edit-messages'), decode(facts.stdout));
   assert.equal(await ui.page.$eval('#grid', (g) => g.classList.contains('disabled')), true);
-  assert.equal(await ui.page.$$eval('#grid [data-element]', (cells) => cells.length), 0);
+  assert.equal(await all(ui.page, '#grid [data-element]', (cells) => cells.length), 0);
 });
 
 test('an element list that cannot be read leaves the terrain to paint', async () => {
@@ -612,8 +612,8 @@ test('an element list that cannot be read leaves the terrain to paint', async ()
                           { cwd: dir });
   assert.equal(facts.status, 1);
   assert.ok((await ui.text('edit-messages')).startsWith(decode(facts.stdout)));
-  assert.equal(await ui.page.$$eval('#palette [data-element]', (b) => b.length), 0);
-  assert.equal(await ui.page.$$eval('#palette [data-terrain]', (b) => b.length), 19);
+  assert.equal(await all(ui.page, '#palette [data-element]', (b) => b.length), 0);
+  assert.equal(await all(ui.page, '#palette [data-terrain]', (b) => b.length), 19);
   // The map still shows the terrain: the circuit's grass, most of the grid.
   const grid = await ui.grid();
   let green = 0;
@@ -626,11 +626,11 @@ test('an element list that cannot be read leaves the terrain to paint', async ()
   const own = join(scratch, 'own-list');
   writeFileSync(own, 'n 4 t 10 r 0\nn 200 t 8 r 1\n');
   assert.equal(await ui.hand(own, 'zuxlist-file'), 'ready');
-  assert.deepEqual(await ui.page.$$eval('#palette [data-element]', (b) => b.map((e) => e.title)),
+  assert.deepEqual(await all(ui.page, '#palette [data-element]', (b) => b.map((e) => e.title)),
                    ['Element code 0: nothing (the eraser)', 'Element code 4: straight',
                     'Element code 200: start-straight']);
   assert.equal(await ui.clickAndSettle('zuxlist-default'), 'ready');
-  assert.equal(await ui.page.$$eval('#palette [data-element]', (b) => b.length), 26);
+  assert.equal(await all(ui.page, '#palette [data-element]', (b) => b.length), 26);
 });
 
 test('no request left the page and no error reached the console', () => {

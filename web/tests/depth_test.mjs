@@ -29,21 +29,18 @@ const isGrass = (r, g, b) => g - r >= 40 && g - b >= 40;
 // The plate's pixels between the first and the last grass pixel of a row.
 function plateInGrass(image) {
   let found = 0;
-  const at = (x, y) => {
-    const i = (y * image.width + x) * 4;
-    return [image.data[i], image.data[i + 1], image.data[i + 2]];
-  };
+  const { data, width } = image;
   for (let y = 0; y < image.height; y++) {
     let first = -1;
     let last = -1;
-    for (let x = 0; x < image.width; x++) {
-      if (isGrass(...at(x, y))) {
+    for (let x = 0, i = y * width * 4; x < width; x++, i += 4) {
+      if (isGrass(data[i], data[i + 1], data[i + 2])) {
         first = first < 0 ? x : first;
         last = x;
       }
     }
-    for (let x = first + 1; first >= 0 && x < last; x++) {
-      found += isPlate(...at(x, y)) ? 1 : 0;
+    for (let x = first + 1, i = (y * width + x) * 4; first >= 0 && x < last; x++, i += 4) {
+      found += isPlate(data[i], data[i + 1], data[i + 2]) ? 1 : 0;
     }
   }
   return found;
@@ -80,7 +77,9 @@ for (const [width, height] of [[1280, 800], [390, 844]]) {
         await page.evaluate(() => new Promise((r) => {
           requestAnimationFrame(() => requestAnimationFrame(r));
         }));
-        const image = PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
+        const image = PNG.sync.read(Buffer.from(await canvas.screenshot({
+          type: 'png', optimizeForSpeed: !firefox, // (a faster encoding; Firefox has one only)
+        })));
         const plate = plateInGrass(image);
         if (plate > 0) {
           found.push(`${15 * turn} degrees round, ${Math.max(90 - 7.5 * step, 5.4)} above: ` +

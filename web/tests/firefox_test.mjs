@@ -21,7 +21,7 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs'
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { PNG } from 'pngjs';
-import { run, startBrowser } from './browser.mjs';
+import { all, run, startBrowser } from './browser.mjs';
 import { Native } from './native.mjs';
 import { changedBox, colours, pixelsOf, startRed, withCode } from './page.mjs';
 
@@ -139,7 +139,7 @@ test('the circuit in Firefox', async () => {
   assert.ok(pixelsOf(image, startRed) > 20, 'the start pin');
 
   await page.click('#tab-top');
-  const legend = await page.$$eval('#scene-top text', (t) => t.map((e) => e.textContent));
+  const legend = await all(page, '#scene-top text', (t) => t.map((e) => e.textContent));
   assert.ok(legend.includes('8 start-straight: 1'), 'the top view and its legend');
 
   await page.click('#tab-text');

@@ -11,6 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
+import { all } from './browser.mjs';
 import { Native } from './native.mjs';
 import { glbJson, openPageUnderTest, pixelsOf, startRed, withCode } from './page.mjs';
 
@@ -123,7 +124,7 @@ test('a malformed element list', async () => {
   assert.match(decode(expected.convert.stdout), /zuxlist/, 'the message names the list');
   assert.equal(await ui.page.$eval('#scene-3d canvas', (c) => c.hidden), true,
                'no scene shown in 3-D, not even the last one');
-  assert.equal(await ui.page.$$eval('#scene-top svg', (e) => e.length), 0, 'none from above');
+  assert.equal(await all(ui.page, '#scene-top svg', (e) => e.length), 0, 'none from above');
   await builtIn('zuxlist');
   await nextGoodTrack();
 });
@@ -149,7 +150,7 @@ test('names that look like markup stay text', async () => {
   const expected = native.track(name, circuitBytes);
   assert.equal(await ui.hand(file(name, circuitBytes)), 'ready');
   await ui.click('tab-top');
-  const texts = await ui.page.$$eval('#scene-top text', (t) => t.map((e) => e.textContent));
+  const texts = await all(ui.page, '#scene-top text', (t) => t.map((e) => e.textContent));
   assert.ok(texts.some((t) => t.includes(`${base}.scene`)), 'the name shows as text');
   const svg = await ui.download('svg');
   assert.ok(Buffer.from(svg.bytes).equals(expected.svg.file(`${base}.svg`)));

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
-import { cellCentre, run, startBrowser } from './browser.mjs';
+import { all, cellCentre, run, startBrowser } from './browser.mjs';
 
 // The red of the start pins (web/src/view3d.mjs), drawn unlit.
 export const startRed = [0xe6, 0x1e, 0x28];
@@ -22,6 +22,9 @@ export async function openPageUnderTest(pageFile, downloads) {
 }
 
 export class PageUnderTest {
+  // When the last downloads began (see download()).
+  #downloadTimes = [];
+
   constructor(browser, page, session, downloads) {
     this.browser = browser;
     this.page = page;
@@ -66,7 +69,7 @@ export class PageUnderTest {
 
   // The tracks of the list, as [label, whether current].
   async tracks() {
-    return this.page.$$eval('#tracks button', (buttons) => buttons.map((b) => [b.textContent,
+    return all(this.page, '#tracks button', (buttons) => buttons.map((b) => [b.textContent,
       b.getAttribute('aria-current') === 'true']));
   }
 
@@ -107,7 +110,7 @@ export class PageUnderTest {
   // The codes of every cell of #grid as its data-element and data-terrain
   // say: { 'c,r': [element, terrain] }.
   async gridCodes() {
-    return this.page.$$eval('#grid [data-col]', (cells) => Object.fromEntries(cells.map((c) =>
+    return all(this.page, '#grid [data-col]', (cells) => Object.fromEntries(cells.map((c) =>
       [`${c.dataset.col},${c.dataset.row}`, [Number(c.dataset.element),
                                              Number(c.dataset.terrain)]])));
   }
@@ -191,6 +194,7 @@ export class PageUnderTest {
     return PNG.sync.read(Buffer.from(await this.page.screenshot({
       type: 'png',
       captureBeyondViewport: false,
+      optimizeForSpeed: true,
       clip: { x: first.x, y: first.y, width: last.x + last.width - first.x,
               height: last.y + last.height - first.y },
     })));
@@ -220,6 +224,14 @@ export class PageUnderTest {
       session.on('Browser.downloadWillBegin', begin);
       session.on('Browser.downloadProgress', progress);
     });
+    // Chromium starts no more than ten downloads a second from a page, and
+    // drops the rest without a word; the tests take them faster than that.
+    const now = Date.now();
+    this.#downloadTimes = this.#downloadTimes.filter((t) => now - t < 1100);
+    if (this.#downloadTimes.length >= 9) {
+      await new Promise((wait) => setTimeout(wait, 1100 - (now - this.#downloadTimes[0])));
+    }
+    this.#downloadTimes.push(Date.now());
     await this.page.click(selector);
     return saved;
   }
@@ -234,8 +246,8 @@ export class PageUnderTest {
     }));
     const canvas = await this.page.$('#scene-3d canvas');
     return PNG.sync.read(Buffer.from(await canvas.screenshot({
-    type: 'png', captureBeyondViewport: false,
-  })));
+      type: 'png', captureBeyondViewport: false, optimizeForSpeed: true,
+    })));
   }
 
   async close() {

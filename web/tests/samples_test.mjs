@@ -16,7 +16,7 @@ import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { Native } from './native.mjs';
-import { run } from './browser.mjs';
+import { all, run } from './browser.mjs';
 import { colours, openPageUnderTest, pixelsOf, startRed } from './page.mjs';
 
 const [pageFile, nativeBuild, sourceDir, work] = process.argv.slice(2, 6).map((p) => resolve(p));
@@ -58,10 +58,10 @@ for (const name of samples) {
     // once its tab shows it (until then it holds no picture at all).
     const placed = (decode(expected.svg.file(`${base}.svg`)).match(/<use /g) ?? []).length;
     assert.ok(placed > 0, 'the SVG places its objects');
-    assert.equal(await ui.page.$$eval('#scene-top svg', (s) => s.length), 0,
+    assert.equal(await all(ui.page, '#scene-top svg', (s) => s.length), 0,
                  'no picture placed while its tab is not shown');
     await ui.click('tab-top');
-    assert.equal(await ui.page.$$eval('#scene-top svg use', (u) => u.length), placed,
+    assert.equal(await all(ui.page, '#scene-top svg use', (u) => u.length), placed,
                  'objects placed in the top view');
     await ui.click('tab-3d');
 
@@ -177,7 +177,7 @@ test('tracks dropped on the page', async () => {
 });
 
 test('the samples are built in', async () => {
-  const options = await ui.page.$$eval('#sample option', (o) => o.map((e) => e.value));
+  const options = await all(ui.page, '#sample option', (o) => o.map((e) => e.value));
   assert.deepEqual(options.filter((o) => o !== ''), samples);
   assert.equal(await ui.sample('circuit.trk'), 'ready');
   const bytes = readFileSync(join(sourceDir, 'samples/circuit.trk'));
