@@ -78,6 +78,10 @@ struct descriptions {
 
 constexpr std::size_t max_description_bytes = 1048576;
 
+// Where the tools find the descriptions: beside the element list, relative
+// to the working directory.
+constexpr const char* descriptions_path = "src/elements.txt";
+
 // The descriptions of `text`, named `file` in messages.
 descriptions read_descriptions(std::string_view text, const std::string& file);
 

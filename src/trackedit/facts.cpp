@@ -2,6 +2,8 @@
 
 #include "driver/library_text.h"
 #include "numbers/decimal.h"
+#include "pieces/descriptions.h"
+#include "pieces/partners.h"
 #include "platform/failure.h"
 #include "platform/whole_file.h"
 #include "preview/svg_drawing.h"
@@ -19,6 +21,7 @@
 #include "tracktext/track_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -327,6 +330,62 @@ void ground(int argc, char** argv) {
                                 preview::draw_small_svg(ground_objects(), model_library()));
 }
 
+// `t` as the contents of a JSON string: a quote and a backslash escaped (a
+// description's name holds no control character).
+std::string json_text(std::string_view t) {
+    std::string out;
+    for (const char c : t) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string partner_json(const pieces::descriptions& all, int code, pieces::change how) {
+    const std::optional<int> p = pieces::partner(all, code, how);
+    return p ? std::to_string(*p) : "null";
+}
+
+void pieces_fact(int argc, char** argv) {
+    expect(argc == 3, "pieces");
+    const pieces::descriptions all = pieces::load_descriptions(pieces::descriptions_path);
+    std::string json = "{\"pieces\":[";
+    bool first = true;
+    for (int code = 0; code < 256; ++code) {
+        const std::optional<pieces::description>& d = all.by_code[static_cast<std::size_t>(code)];
+        if (!d) {
+            continue;
+        }
+        std::string joins;
+        for (int s = 0; s < 4; ++s) {
+            const std::optional<pieces::height>& h = d->joins[static_cast<std::size_t>(s)];
+            if (h) {
+                joins += format("%s\"%s\":\"%s\"", joins.empty() ? "" : ",",
+                                pieces::side_letter(static_cast<pieces::side>(s)),
+                                *h == pieces::height::deck ? "deck" : "ground");
+            }
+        }
+        const auto direction = [](const std::optional<pieces::side>& s) {
+            return s ? format("\"%s\"", pieces::side_letter(*s)) : std::string("null");
+        };
+        json += format("%s{\"code\":%d,\"family\":\"%s\",\"name\":\"%s\",\"joins\":{%s},"
+                       "\"faces\":%s,\"rises\":%s,\"turnCounterClockwise\":%s,"
+                       "\"turnClockwise\":%s,\"mirrorEastWest\":%s,\"mirrorNorthSouth\":%s}",
+                       first ? "" : ",", code, d->family.c_str(), json_text(d->name).c_str(),
+                       joins.c_str(), direction(d->faces).c_str(), direction(d->rises).c_str(),
+                       partner_json(all, code, pieces::change::turn_counter_clockwise).c_str(),
+                       partner_json(all, code, pieces::change::turn_clockwise).c_str(),
+                       partner_json(all, code, pieces::change::mirror_east_west).c_str(),
+                       partner_json(all, code, pieces::change::mirror_north_south).c_str());
+        first = false;
+    }
+    json += "]}";
+    platform::refuse_overwriting_input(argv[2], pieces::descriptions_path);
+    platform::write_output_file(argv[2], json);
+}
+
 int facts(int argc, char** argv) {
     if (argc < 2) {
         fail("Wrong number of parameters for 'facts'\r\n");
@@ -354,6 +413,8 @@ int facts(int argc, char** argv) {
         text(argc, argv);
     } else if (fact == "fault") {
         fault(argc, argv);
+    } else if (fact == "pieces") {
+        pieces_fact(argc, argv);
     } else {
         fail(format("Unknown fact '%s'\r\n", argv[1]));
     }

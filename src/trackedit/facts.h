@@ -60,6 +60,19 @@
 //       (cell_objects), LAYERS "terrain", "element" or "both" of them, each
 //       followed by a NUL byte; at most 256 pictures. The element list is
 //       read only when a picture shows an element.
+//   facts pieces OUT
+//       What each code is as a piece of road, as src/elements.txt describes
+//       it (pieces/descriptions.h), with its partners (pieces/partners.h), in
+//       ascending code, in JSON:
+//         {"pieces":[{"code":36,"family":"curve",
+//                     "name":"curve joining the south and east sides",
+//                     "joins":{"e":"ground","s":"ground"},"faces":null,
+//                     "rises":null,"turnCounterClockwise":37,
+//                     "turnClockwise":39,"mirrorEastWest":39,
+//                     "mirrorNorthSouth":37},...]}
+//       the sides joined in the order n, e, s, w; a partner null where there
+//       is none. A description that cannot be read fails with the messages of
+//       pieces/descriptions.h.
 //   facts ground OUT
 //       The small picture of the objects that stand on no cell
 //       (trackedit::ground_objects), placed as a picture of cell (1, 30).

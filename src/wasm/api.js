@@ -23,8 +23,8 @@
 // object or name an unknown option, a name that is no plain file name) is a
 // TypeError that says what is expected; nothing runs.
 //
-// `zuxlist` and `mdls4zu` stand for the files src/zuxlist and src/mdls4zu of
-// the working directory: left out, the defaults built into the module (the
+// `zuxlist`, `mdls4zu` and `elements` stand for the files src/zuxlist,
+// src/mdls4zu and src/elements.txt of the working directory: left out, the defaults built into the module (the
 // repository's own, `defaults`) are used; null runs the program without that
 // file, as on a machine that lacks it. `name` is the input file's name as the
 // program would be given it on the command line (a plain file name, no
@@ -32,7 +32,8 @@
 // quote it. It defaults to "input.trk", "input.scene", "input.trk" and
 // "input.txt".
 //
-// `defaults` holds the built-in element list and model library, `startModel`
+// `defaults` holds the built-in element list, model library and element
+// descriptions (as `zuxlist`, `mdls4zu` and `elements`), `startModel`
 // the model number of the start element (the one scene2svg rings in red),
 // `grid` the size of a track's grid ({ size, cellUnits }); `plainName(name)`
 // says whether the calls take `name` as a file name. Where textToTrack finds
@@ -149,16 +150,19 @@ class Trk2scene {
     this.#core = core;
     const FS = core.FS;
     this.#builtIn = {};
-    for (const [path, file] of [['src/zuxlist', 'zuxlist'], ['src/mdls4zu', 'mdls4zu']]) {
+    for (const [path, file] of [['src/zuxlist', 'zuxlist'], ['src/mdls4zu', 'mdls4zu'],
+      ['src/elements.txt', 'elements.txt']]) {
       const bytes = FS.readFile(`/defaults/${file}`);
       const at = core._malloc(Math.max(bytes.length, 1));
       core.HEAPU8.set(bytes, at);
       this.#builtIn[path] = { at, size: bytes.length };
     }
-    // The default element list and model library, as built in.
+    // The default element list, model library and element descriptions, as
+    // built in.
     this.defaults = Object.freeze({
       zuxlist: FS.readFile('/defaults/zuxlist'),
       mdls4zu: FS.readFile('/defaults/mdls4zu'),
+      elements: FS.readFile('/defaults/elements.txt'),
     });
     // The model number of the start element, the one scene2svg rings in red.
     this.startModel = core._t2s_start_model();
@@ -237,6 +241,7 @@ class Trk2scene {
   //   cellPictures(cells, { zuxlist, mdls4zu })     -> { status, messages, pictures }
   //   groundPicture({ mdls4zu })                    -> { status, messages, picture }
   //   newTrack(terrain)                             -> { status, messages, track }
+  //   pieceDescriptions({ elements })               -> { status, messages, pieces }
   //   textWithChanges(text, before, after, { name }) -> { status, messages, text }
   //
   // Each runs one fact as the programs are run (the same files, messages and
@@ -262,7 +267,12 @@ class Trk2scene {
   // makes a track whose cells hold element code 0 and terrain code `terrain`.
   // `textWithChanges` writes the change from the track file `before` to the
   // track file `after` into the track text `text` (named `name`, by default
-  // "input.txt"), changing only the codes that changed.
+  // "input.txt"), changing only the codes that changed. `pieces` lists what
+  // each described code is as a piece of road, in ascending code: { code,
+  // family, name, joins: { n, e, s, w: 'ground' or 'deck', where joined },
+  // faces, rises (a side, 'n' to 'w', or null), turnCounterClockwise,
+  // turnClockwise, mirrorEastWest, mirrorNorthSouth (the partner codes, or
+  // null) }.
 
   trackCells(track, options) {
     const { name = 'input.trk' } = t2sOptions(options, ['name'], 'trackCells');
@@ -361,6 +371,15 @@ class Trk2scene {
     const { status, messages, output } = this.#fact(
       this.#data(undefined, mdls4zu, 'groundPicture'), ['ground', t2sOutput]);
     return output === undefined ? { status, messages } : { status, messages, picture: output };
+  }
+
+  pieceDescriptions(options) {
+    const { elements } = t2sOptions(options, ['elements'], 'pieceDescriptions');
+    const { status, messages, output } = this.#fact(
+      { 'src/elements.txt': this.#dataFile(elements, 'elements', 'pieceDescriptions') },
+      ['pieces', t2sOutput]);
+    return output === undefined ? { status, messages }
+      : { status, messages, pieces: t2sJson(output).pieces };
   }
 
   newTrack(terrain) {

@@ -1,7 +1,8 @@
 // The track editor's facts in the JavaScript module (trackCells, setCells,
 // cellCodes, cellInfo, startElements, trackNotes, cellPictures,
-// groundPicture, newTrack, textWithChanges), held to the native build's facts (tests/edit_facts, the
-// same C++ run natively), in Node.js.
+// groundPicture, newTrack, textWithChanges, pieceDescriptions), held to the
+// native build's facts (tests/edit_facts, the same C++ run natively), in
+// Node.js.
 //
 //   node facts_test.mjs MODULE NATIVE_BUILD SOURCE_DIR
 //
@@ -229,6 +230,45 @@ console.log(`${samples.length} samples: their cells, ${cellsAsked} cells and cha
     }
   }
   console.log(`codes and ${pictures} pictures with ${data.length} lists and libraries as natively`);
+}
+
+// ---- What each code is as a piece of road ----------------------------------------------
+
+{
+  const ours = fs.readFileSync(path.join(sourceDir, 'src/elements.txt'));
+  const samePieces = (got, output, what) => assert.deepEqual(got.pieces, json(output).pieces,
+                                                             what);
+  const descriptions = [
+    ['the built-in descriptions', {}, { 'src/elements.txt': ours }],
+    ['descriptions of the caller', { elements: '36 curve joins s e : c\n37 curve joins e n : d\n' },
+      { 'src/elements.txt': '36 curve joins s e : c\n37 curve joins e n : d\n' }],
+    ['no descriptions', { elements: null }, {}],
+    ['malformed ones', { elements: '4 straight joins n north : a\n' },
+      { 'src/elements.txt': '4 straight joins n north : a\n' }],
+    ['a name with a quote and a backslash', { elements: '4 straight joins n s : "a\\b"\n' },
+      { 'src/elements.txt': '4 straight joins n s : "a\\b"\n' }],
+  ];
+  for (const [what, options, files] of descriptions) {
+    expectFact(t2s.pieceDescriptions(options), nativeFact(['pieces', 'out'], files),
+               samePieces, `pieceDescriptions, ${what}`);
+  }
+  assert.ok(Buffer.from(t2s.defaults.elements).equals(ours), 'the built-in descriptions are ours');
+  // By hand, from src/elements.txt: the curve 36 joins s and e (listed n, e,
+  // s, w); turned counter-clockwise it joins e and n (37), clockwise w and s
+  // (39); mirrored east-west s and w (39), north-south n and e (37).
+  const curve = t2s.pieceDescriptions().pieces.find((p) => p.code === 36);
+  assert.deepEqual(curve, {
+    code: 36, family: 'curve', name: 'curve joining the south and east sides',
+    joins: { e: 'ground', s: 'ground' }, faces: null, rises: null,
+    turnCounterClockwise: 37, turnClockwise: 39, mirrorEastWest: 39, mirrorNorthSouth: 37,
+  });
+  const fault = t2s.pieceDescriptions({ elements: '4 straight joins n north : a\n' });
+  assert.equal(decode(fault.messages),
+               "File 'src/elements.txt', line 1: side 'north' not recognized\r\n");
+  assert.throws(() => t2s.pieceDescriptions({ zuxlist: null }),
+                (e) => e instanceof TypeError && e.message ===
+                  'pieceDescriptions: unknown option "zuxlist"; the options are { elements }');
+  console.log(`pieceDescriptions with ${descriptions.length} kinds of descriptions as natively`);
 }
 
 // ---- Every fault ------------------------------------------------------------------------
