@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -154,6 +155,18 @@ TEST(OurDescriptions, DescribeEveryCodeOfOurElementListAndNoOther) {
         const bool places = table.entry[code][0].model != 0 || table.entry[code][1].model != 0;
         EXPECT_EQ(ours().by_code[static_cast<std::size_t>(code)].has_value(), places)
             << "code " << code;
+    }
+}
+
+TEST(OurDescriptions, NamesStartWithTheirFamily) {
+    // The page shows a piece's family on its palette button and its name to
+    // screen readers, which must hold the words shown.
+    for (const auto& d : ours().by_code) {
+        if (d) {
+            std::string family = d->family;
+            std::replace(family.begin(), family.end(), '-', ' ');
+            EXPECT_EQ(d->name.rfind(family, 0), 0u) << d->name;
+        }
     }
 }
 

@@ -16,7 +16,7 @@
 // The end of a stroke or a fill is the performance mark "trk2scene:stroke".
 import { CellGrid } from './cellgrid.mjs';
 import { CellPictures } from './cellpictures.mjs';
-import { namesOf, Palette } from './palette.mjs';
+import { nameOf, namesOf, Palette } from './palette.mjs';
 import { nextTask, stepMilliseconds } from './tasks.mjs';
 
 const decoder = new TextDecoder();
@@ -38,6 +38,7 @@ export class CellEditor {
   #names;
   #showing;          // the track whose cells are being read to be shown
   #codes;            // { element, terrain } of the cells as shown (900 codes each)
+  #pieceNames = new Map(); // element code -> the name of its piece (palette.mjs nameOf)
   #stale = false;    // whether the track may differ from #codes (see stale)
   #starts = [];      // its start elements
   #drawn = [];       // per cell, what was drawn there
@@ -193,6 +194,8 @@ export class CellEditor {
       this.#palette.show(layer, codes, (code) => this.#pictures.get(pictureOf[layer](code)),
                          [-units / 2, -units / 2, units, units]);
     }
+    this.#pieceNames = new Map((lists.element ?? []).filter((c) => c.piece !== undefined)
+      .map((c) => [c.code, c.piece.name]));
     this.#showNewTerrains();
     this.#messages.codes = messages.join('');
   }
@@ -261,8 +264,10 @@ export class CellEditor {
   // The name of a cell for screen readers: where it is and its codes.
   #label(column, row, codes) {
     const start = this.#starts.find((s) => s.column === column && s.row === row);
+    const piece = codes === undefined ? undefined : this.#pieceNames.get(codes.element);
     return `Column ${column}, row ${row}` + (codes
-      ? `: element ${codes.element}, terrain ${codes.terrain}` : '') +
+      ? `: element ${codes.element}${piece === undefined ? '' : ` (${piece})`}, terrain ` +
+        `${codes.terrain}` : '') +
       (start ? (start.turnsScene ? ', the start element the scene is turned by'
                                  : ', a start element') : '');
   }
@@ -372,7 +377,8 @@ export class CellEditor {
       return;
     }
     const entry = this.#palette.codes(brush.layer).find((c) => c.code === brush.code);
-    const names = brush.code === 0 ? 'nothing (the eraser)' : namesOf(entry?.objects ?? []);
+    const names = brush.code === 0 ? 'nothing (the eraser)'
+      : nameOf({ objects: entry?.objects ?? [], piece: entry?.piece });
     this.#e.brush.textContent = `${how} ${brush.layer} ${brush.code}: ${names}.`;
   }
 
@@ -414,8 +420,9 @@ export class CellEditor {
   // A cell as the module tells it (cellInfo), in words.
   #describe({ column, row, element, terrain, objects }) {
     const names = (layer) => namesOf(objects.filter((o) => o.layer === layer));
+    const piece = this.#pieceNames.get(element.code);
     const elementWhat = element.notInList ? 'not in the element list: places nothing'
-      : names('element');
+      : piece === undefined ? names('element') : `${piece}: ${names('element')}`;
     const byte = ({ offset, inFile }) => (inFile ? `${offset}`
       : `${offset} (past the end of the file: reads as 255)`);
     const start = this.#starts.find((s) => s.column === column && s.row === row);

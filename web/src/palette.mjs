@@ -21,6 +21,12 @@ export function namesOf(objects) {
   return objects.length === 0 ? 'nothing' : objects.map((o) => o.name).join(' + ');
 }
 
+// What a code is called: the name of its piece where it has one ("curve
+// joining the south and east sides"), else the names of what it places.
+export function nameOf({ objects, piece }) {
+  return piece === undefined ? namesOf(objects) : piece.name;
+}
+
 export class Palette {
   #lists;
   #search;
@@ -71,13 +77,16 @@ export class Palette {
   show(layer, codes, pictureOf, cellBox) {
     this.#codes[layer] = codes[0]?.code === 0 ? codes : [{ code: 0, objects: [] }, ...codes];
     const kind = layer === 'element' ? 'Element' : 'Terrain';
-    this.#lists[layer].replaceChildren(...this.#codes[layer].map(({ code, objects }) => {
+    this.#lists[layer].replaceChildren(...this.#codes[layer].map(({ code, objects, piece }) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset[layer] = String(code);
       const names = namesOf(objects);
-      button.dataset.search = `${names} ${code === 0 ? 'eraser erase' : ''}`.toLowerCase();
-      button.title = `${kind} code ${code}: ${code === 0 ? 'nothing (the eraser)' : names}`;
+      const name = nameOf({ objects, piece });
+      button.dataset.search = (`${name} ${piece === undefined ? '' : names} ` +
+        `${code === 0 ? 'eraser erase' : ''}`).toLowerCase();
+      button.title = `${kind} code ${code}: ${code === 0 ? 'nothing (the eraser)'
+        : piece === undefined ? names : `${name} (${names})`}`;
       const picture = pictureOf(code);
       const svg = document.createElementNS(svgNamespace, 'svg');
       svg.setAttribute('class', 'picture');
@@ -89,11 +98,15 @@ export class Palette {
       const number = document.createElement('b');
       number.textContent = String(code);
       const label = document.createElement('span');
-      label.textContent = code === 0 ? 'erase' : names;
+      // On the button, short: a piece's family ("curve"), the full name in
+      // its title and its name for screen readers (which holds the family:
+      // our names start with it).
+      label.textContent = code === 0 ? 'erase'
+        : piece === undefined ? names : piece.family.replaceAll('-', ' ');
       button.append(svg, number, ' ', label);
       // Named with its layer: the two erasers, and the codes of both lists,
       // are told apart.
-      button.setAttribute('aria-label', `${code} ${label.textContent}, ${layer}`);
+      button.setAttribute('aria-label', `${code} ${code === 0 ? 'erase' : name}, ${layer}`);
       return button;
     }));
     if (!this.#codes[layer].some((c) => c.code === this.#chosen[layer])) {

@@ -126,9 +126,18 @@ export class Programs {
   }
 
   // The codes that place something on `layer` ('element' or 'terrain'), with
-  // the names of their models: { status, messages, codes }.
+  // the names of their models: { status, messages, codes }. The element
+  // codes of the built-in list come each with its `piece`, what it is as a
+  // piece of road (pieceDescriptions): our descriptions are of our list, and
+  // a list of the reader's own is named by its models alone.
   async codes(layer, { zuxlist, mdls4zu }) {
-    return this.#t2s.cellCodes(layer, { zuxlist, mdls4zu });
+    const run = this.#t2s.cellCodes(layer, { zuxlist, mdls4zu });
+    if (layer === 'element' && zuxlist === undefined && run.status === 0) {
+      const described = this.#t2s.pieceDescriptions();
+      const pieces = new Map((described.pieces ?? []).map((p) => [p.code, p]));
+      run.codes = run.codes.map((c) => ({ ...c, piece: pieces.get(c.code) }));
+    }
+    return run;
   }
 
   // What cell (column, row) of `track` holds: { status, messages, cell }.

@@ -148,7 +148,5 @@ export async function run(page, action, timeout = 60_000) {
   await page.waitForFunction(
     () => window.trk2sceneStates.some((s) => s === 'ready' || s === 'failed'),
     { timeout, polling: 'mutation' });
-  const r = await page.evaluate(() => [document.documentElement.dataset.state, window.trk2sceneStates.join(',')]);
-  console.error('RUN', r, new Error().stack.split('\n')[3]);
-  return r[0];
+  return page.evaluate(() => document.documentElement.dataset.state);
 }

@@ -239,12 +239,19 @@ test('the grid, its rulers, its start marks and what a cell holds', async () => 
               cell.width, `the numbers of ${k} above and left of the cells`);
   }
   assert.deepEqual(await startMarks(), ['8,17*']);
-  assert.equal(await hoverInfo(8, 17), 'Column 8, row 17: element 70 (start-straight), ' +
+  assert.equal(await hoverInfo(8, 17), 'Column 8, row 17: element 70 (start straight, facing north: ' +
+    'start-straight), ' +
     'terrain 1 (grass). Bytes 397 and 1388 of the file. The start element by which the ' +
     'converter turns the scene.');
+  // What a screen reader hears of that cell: its piece by name.
+  assert.equal(await ui.page.$eval('#cell-8-17',
+                                   (c) => c.getAttribute('aria-label')),
+               'Column 8, row 17: element 70 (start straight, facing north), terrain 1, the ' +
+               'start element the scene is turned by');
   // The middle of the mound: code 14, a fenced straight (model 12), on the
   // plateau, terrain code 6.
-  assert.equal(await hoverInfo(15, 11), 'Column 15, row 11: element 14 (fenced-straight), ' +
+  assert.equal(await hoverInfo(15, 11), 'Column 15, row 11: element 14 (fenced straight, ' +
+    'north-south: fenced-straight), ' +
     `terrain 6 (plateau). Bytes ${elementAt(15, 11)} and ${terrainAt(15, 11)} of the file.`);
 });
 
@@ -258,8 +265,20 @@ test('the palette: every code of the list and library in use, searchable', async
                     80, 81, 95, 96, 97, 98]);
   // Code 80: a straight and portal posts (model 99), and the posts' roof
   // (model 133), the companion line the scene file has behind every model 99.
+  // Each is named by what it is (src/elements.txt), its models after it.
   assert.deepEqual(elements.find(([code]) => code === 80),
-                   [80, 'Element code 80: straight + portal-posts + portal-roof']);
+                   [80, 'Element code 80: portal over a north-south straight (straight + ' +
+                        'portal-posts + portal-roof)']);
+  // The curves and the starts, told apart by their direction.
+  const named = await all(ui.page, '#palette [data-element]', (b) => Object.fromEntries(
+    b.map((e) => [e.dataset.element, e.getAttribute('aria-label')])));
+  assert.deepEqual([36, 37, 38, 39, 70, 71, 72, 73].map((code) => named[code]), [
+    '36 curve joining the south and east sides, element',
+    '37 curve joining the east and north sides, element',
+    '38 curve joining the north and west sides, element',
+    '39 curve joining the west and south sides, element',
+    '70 start straight, facing north, element', '71 start straight, facing west, element',
+    '72 start straight, facing south, element', '73 start straight, facing east, element']);
   assert.deepEqual(elements[0], [0, 'Element code 0: nothing (the eraser)']);
   // Terrain codes 1 to 18 place a ground model each (docs/formats.md).
   const terrain = await codes('terrain');
@@ -272,7 +291,8 @@ test('the palette: every code of the list and library in use, searchable', async
   for (const [search, expected] of [
     ['curve', ['e36', 'e37', 'e38', 'e39']], ['36', ['e36']], ['1', ['e14', 'e15', 't1', 't10',
       't11', 't12', 't13', 't14', 't15', 't16', 't17', 't18']], ['ERASE', ['e0', 't0']],
-    ['portal roof', ['e80', 'e81']], ['', elements.map(([c]) => `e${c}`)
+    ['portal roof', ['e80', 'e81']], ['facing west', ['e71']], ['rising east', ['e98']],
+    ['', elements.map(([c]) => `e${c}`)
       .concat(terrain.map(([c]) => `t${c}`))]]) {
     await ui.page.$eval('#palette-search', (field, value) => {
       field.value = value;
@@ -292,7 +312,8 @@ test('a stroke paints three straights, at once in the 3-D view and from above', 
   const edit = await ui.page.evaluate(() => performance.getEntriesByName('trk2scene:edit')
     .map((e) => e.duration));
   assert.equal(edit.length, 1, 'the stroke to the next 3-D frame is measured');
-  assert.equal(await ui.text('cell-info'), 'Column 21, row 11: element 4 (straight), ' +
+  assert.equal(await ui.text('cell-info'), 'Column 21, row 11: element 4 (straight, ' +
+               'north-south: straight), ' +
                'terrain 1 (grass). Bytes 590 and 1221 of the file.');
 
   const expected = changed(circuit, { 588: 4, 589: 4, 590: 4 });
@@ -403,7 +424,8 @@ test('a pick takes a cell\'s codes; a second start element turns the scene', asy
   const expected = changed(circuit, { 588: 4, 589: 4, 590: 4, 1219: 6, ...filled, 152: 70 });
   await expectDownloads('circuit.trk', expected);
   assert.deepEqual(await startMarks(), ['8,17', '3,25*']);
-  assert.equal(await hoverInfo(8, 17), 'Column 8, row 17: element 70 (start-straight), ' +
+  assert.equal(await hoverInfo(8, 17), 'Column 8, row 17: element 70 (start straight, facing north: ' +
+    'start-straight), ' +
     'terrain 1 (grass). Bytes 397 and 1388 of the file. A start element; the converter turns ' +
     'the scene by the one at column 3, row 25.');
 });
