@@ -38,7 +38,7 @@ export class CellEditor {
   #names;
   #showing;          // the track whose cells are being read to be shown
   #codes;            // { element, terrain } of the cells as shown (900 codes each)
-  #pieceNames = new Map(); // element code -> the name of its piece (palette.mjs nameOf)
+  #pieces = new Map(); // element code -> its piece (pieceDescriptions), where it has one
   #stale = false;    // whether the track may differ from #codes (see stale)
   #starts = [];      // its start elements
   #drawn = [];       // per cell, what was drawn there
@@ -71,6 +71,7 @@ export class CellEditor {
       onStroke: () => this.#strokeEnded(),
       onFill: (...corners) => this.#fill(...corners),
       onPick: (column, row) => this.#pick(column, row),
+      onTurn: (column, row, clockwise) => this.#turn(column, row, clockwise),
     });
     this.#palette = new Palette(
       {
@@ -194,8 +195,8 @@ export class CellEditor {
       this.#palette.show(layer, codes, (code) => this.#pictures.get(pictureOf[layer](code)),
                          [-units / 2, -units / 2, units, units]);
     }
-    this.#pieceNames = new Map((lists.element ?? []).filter((c) => c.piece !== undefined)
-      .map((c) => [c.code, c.piece.name]));
+    this.#pieces = new Map((lists.element ?? []).filter((c) => c.piece !== undefined)
+      .map((c) => [c.code, c.piece]));
     this.#showNewTerrains();
     this.#messages.codes = messages.join('');
   }
@@ -264,7 +265,7 @@ export class CellEditor {
   // The name of a cell for screen readers: where it is and its codes.
   #label(column, row, codes) {
     const start = this.#starts.find((s) => s.column === column && s.row === row);
-    const piece = codes === undefined ? undefined : this.#pieceNames.get(codes.element);
+    const piece = codes === undefined ? undefined : this.#pieces.get(codes.element)?.name;
     return `Column ${column}, row ${row}` + (codes
       ? `: element ${codes.element}${piece === undefined ? '' : ` (${piece})`}, terrain ` +
         `${codes.terrain}` : '') +
@@ -305,6 +306,29 @@ export class CellEditor {
       this.#codes[brush.layer][i] = brush.code;
       this.#stroke.set(i, { column, row, layer: brush.layer, code: brush.code });
       this.#draw([i]);
+    }
+  }
+
+  // The piece on cell (column, row) turned a quarter turn, counter-clockwise
+  // unless `clockwise`: its code becomes the partner its description gives.
+  #turn(column, row, clockwise) {
+    if (!this.#codes) {
+      return;
+    }
+    const i = this.#indexOf(column, row);
+    const code = this.#codes.element[i];
+    const piece = this.#pieces.get(code);
+    const to = clockwise ? piece?.turnClockwise : piece?.turnCounterClockwise;
+    if (to === undefined || to === null) {
+      this.#e.brush.textContent = `Column ${column}, row ${row}: element ${code} ` +
+        (piece === undefined ? 'is no piece the element descriptions know, and is not turned.'
+          : 'has no turned partner in its family.');
+      return;
+    }
+    if (to !== code || this.#stale) {
+      this.#codes.element[i] = to;
+      this.#draw([i]);
+      this.#hand([{ column, row, layer: 'element', code: to }], 'the turn of 1 cell');
     }
   }
 
@@ -420,7 +444,7 @@ export class CellEditor {
   // A cell as the module tells it (cellInfo), in words.
   #describe({ column, row, element, terrain, objects }) {
     const names = (layer) => namesOf(objects.filter((o) => o.layer === layer));
-    const piece = this.#pieceNames.get(element.code);
+    const piece = this.#pieces.get(element.code)?.name;
     const elementWhat = element.notInList ? 'not in the element list: places nothing'
       : piece === undefined ? names('element') : `${piece}: ${names('element')}`;
     const byte = ({ offset, inFile }) => (inFile ? `${offset}`

@@ -23,7 +23,8 @@
 // the pointer or the cursor was on last); Space or Enter
 // does what a press does (with the fill tool, the first marks a corner and
 // the second fills, Escape lets go of the corner); P picks, whatever the
-// tool.
+// tool; R turns the piece on the cell a quarter turn counter-clockwise,
+// Shift+R clockwise.
 //
 //   onHover(column, row)        the pointer or the cursor is over a cell (or,
 //                               with no arguments, over none)
@@ -32,6 +33,7 @@
 //   onStroke()                  a stroke has ended
 //   onFill(c1, r1, c2, r2)      the rectangle between two cells is filled
 //   onPick(column, row)         a cell is picked
+//   onTurn(column, row, clockwise)  the piece on a cell is to turn
 import { placePicture } from './cellpictures.mjs';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
@@ -370,6 +372,10 @@ export class CellGrid {
       e.preventDefault();
       this.#hover([column, row]);
       this.#handlers.onPick(column, row);
+    } else if ((e.key === 'r' || e.key === 'R') && this.#enabled) {
+      e.preventDefault();
+      this.#hover([column, row]);
+      this.#handlers.onTurn(column, row, e.shiftKey);
     } else if (e.key === 'Escape' && this.#corner !== undefined) {
       e.preventDefault();
       this.#corner = undefined;

@@ -504,6 +504,23 @@ test('the keyboard moves, paints, fills and picks', async () => {
   }
   await ui.page.keyboard.press('p');
   assert.deepEqual(await ui.chosen(), { element: 70, terrain: 1 });
+  // R turns the curve at (8, 8), code 36 (element byte 30 x 22 + 7 = 667),
+  // a quarter turn counter-clockwise: it joined south and east, now east
+  // and north, code 37 (src/elements.txt). Shift+R turns it back.
+  for (let k = 0; k < 9; k++) {
+    await ui.page.keyboard.press('ArrowUp');
+  }
+  const filled = { 841: 60, 842: 60, 811: 60, 812: 60 };
+  assert.equal(await run(ui.page, () => ui.page.keyboard.press('r')), 'ready');
+  await expectDownloads('circuit.trk', changed(circuit, { ...filled, 667: 37 }));
+  assert.equal(await ui.page.$eval('#undo', (b) => b.title), 'Undo: the turn of 1 cell');
+  await ui.page.$eval('#grid', (grid) => grid.focus());
+  assert.equal(await run(ui.page, async () => {
+    await ui.page.keyboard.down('Shift');
+    await ui.page.keyboard.press('R');
+    await ui.page.keyboard.up('Shift');
+  }), 'ready');
+  await expectDownloads('circuit.trk', changed(circuit, filled));
 });
 
 test('the text stays the reader\'s: comments kept, a stroke changes one number', async () => {

@@ -67,7 +67,13 @@ for (const name of samples) {
 
     // The converter prints a rotation line for every start element.
     const hasStart = /Rotated/.test(decode(expected.convert.stdout));
-    const first = await ui.view3d();
+    // (Back from the top view's tab, the canvas has once been caught showing
+    // a frame without the pin, in a CI run beside another browser test: a
+    // few frames more are allowed for it, none without it.)
+    let first = await ui.view3d();
+    for (let tries = 0; tries < 3 && hasStart && pixelsOf(first, startRed) <= 20; tries++) {
+      first = await ui.view3d();
+    }
     assertScene(first, 'first view');
     assert.equal(pixelsOf(first, startRed) > 20, hasStart, 'the start pin in the first view');
     await ui.click('view-top');

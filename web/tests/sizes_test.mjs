@@ -104,10 +104,12 @@ for (const [width, height, touch] of [[390, 844, true], [1024, 640, false], [128
         };
         requestAnimationFrame(check);
       }));
+      // (Taken anew: the page may have drawn the element again meanwhile.)
+      const settled = await page.$(selector);
       if (touch) {
-        await element.tap();
+        await settled.tap();
       } else {
-        await element.click();
+        await settled.click();
       }
     };
     const problems = [];
