@@ -6,6 +6,7 @@
 #include "numbers/number_memo.h"
 #include "numbers/round_trip.h"
 #include "platform/failure.h"
+#include "platform/json_text.h"
 
 #include <rapidjson/writer.h>
 
@@ -165,19 +166,6 @@ void put_numbers(json_document& d, const double (&values)[3]) {
     put_numbers(d, std::array<double, 3>{values[0], values[1], values[2]});
 }
 
-// `t` as a JSON string's contents: a quote and a backslash escaped (the
-// texts here are printable ASCII).
-std::string json_text(std::string_view t) {
-    std::string out;
-    for (const char c : t) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
-
 void key(json_writer& w, std::string_view k) {
     w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()));
 }
@@ -238,7 +226,7 @@ mesh_store make_meshes(used_models& used, const scenefile::model_library& librar
         const scenefile::model m = scenefile::model_for(library, number);
         const std::string name = printable(std::to_string(number) + " " + m.name);
         u.mesh = store.add_mesh(m, number, name);
-        u.node_head = "{\"name\":\"" + json_text(name) + ", line ";
+        u.node_head = "{\"name\":\"" + platform::json_text(name) + ", line ";
     }
     return store;
 }

@@ -5,6 +5,7 @@
 #include "pieces/descriptions.h"
 #include "pieces/partners.h"
 #include "platform/failure.h"
+#include "platform/json_text.h"
 #include "platform/whole_file.h"
 #include "preview/svg_drawing.h"
 #include "scenefile/model_library.h"
@@ -330,19 +331,6 @@ void ground(int argc, char** argv) {
                                 preview::draw_small_svg(ground_objects(), model_library()));
 }
 
-// `t` as the contents of a JSON string: a quote and a backslash escaped (a
-// description's name holds no control character).
-std::string json_text(std::string_view t) {
-    std::string out;
-    for (const char c : t) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
-
 std::string partner_json(const pieces::descriptions& all, int code, pieces::change how) {
     const std::optional<int> p = pieces::partner(all, code, how);
     return p ? std::to_string(*p) : "null";
@@ -370,15 +358,16 @@ void pieces_fact(int argc, char** argv) {
         const auto direction = [](const std::optional<pieces::side>& s) {
             return s ? format("\"%s\"", pieces::side_letter(*s)) : std::string("null");
         };
-        json += format("%s{\"code\":%d,\"family\":\"%s\",\"name\":\"%s\",\"joins\":{%s},"
-                       "\"faces\":%s,\"rises\":%s,\"turnCounterClockwise\":%s,"
-                       "\"turnClockwise\":%s,\"mirrorEastWest\":%s,\"mirrorNorthSouth\":%s}",
-                       first ? "" : ",", code, d->family.c_str(), json_text(d->name).c_str(),
-                       joins.c_str(), direction(d->faces).c_str(), direction(d->rises).c_str(),
-                       partner_json(all, code, pieces::change::turn_counter_clockwise).c_str(),
-                       partner_json(all, code, pieces::change::turn_clockwise).c_str(),
-                       partner_json(all, code, pieces::change::mirror_east_west).c_str(),
-                       partner_json(all, code, pieces::change::mirror_north_south).c_str());
+        json +=
+            format("%s{\"code\":%d,\"family\":\"%s\",\"name\":\"%s\",\"joins\":{%s},"
+                   "\"faces\":%s,\"rises\":%s,\"turnCounterClockwise\":%s,"
+                   "\"turnClockwise\":%s,\"mirrorEastWest\":%s,\"mirrorNorthSouth\":%s}",
+                   first ? "" : ",", code, d->family.c_str(), platform::json_text(d->name).c_str(),
+                   joins.c_str(), direction(d->faces).c_str(), direction(d->rises).c_str(),
+                   partner_json(all, code, pieces::change::turn_counter_clockwise).c_str(),
+                   partner_json(all, code, pieces::change::turn_clockwise).c_str(),
+                   partner_json(all, code, pieces::change::mirror_east_west).c_str(),
+                   partner_json(all, code, pieces::change::mirror_north_south).c_str());
         first = false;
     }
     json += "]}";
